@@ -1,0 +1,66 @@
+// Bounded wide-text building for the fixed buffers of discovery: every write stops at the buffer's
+// capacity and always leaves a terminating null (the Overview's rule for bounded copies and
+// formats). Works with 16-bit (Windows) and 32-bit (native) wchar_t alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace discovery {
+
+class BoundedText {
+ public:
+  // Starts an empty text in buffer (capacity characters, the terminating null included).
+  BoundedText(wchar_t* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {
+    if (capacity_ != 0) buffer_[0] = L'\0';
+  }
+  template <std::size_t N>
+  explicit BoundedText(wchar_t (&buffer)[N]) : BoundedText(buffer, N) {}
+
+  // Appends text up to its terminating null or until `limit` characters of it were taken.
+  BoundedText& Append(const wchar_t* text, std::size_t limit = SIZE_MAX) {
+    for (std::size_t i = 0; text != nullptr && i < limit && text[i] != L'\0'; ++i) Append(text[i]);
+    return *this;
+  }
+
+  BoundedText& Append(wchar_t c) {
+    if (length_ + 1 < capacity_) {
+      buffer_[length_++] = c;
+      buffer_[length_] = L'\0';
+    } else {
+      truncated_ = true;
+    }
+    return *this;
+  }
+
+  // printf's "%0<width>d": the signed decimal, zero-padded after the sign to at least `width`
+  // characters, sign included.
+  BoundedText& AppendDecimal(std::int32_t value, std::size_t width) {
+    const std::int64_t wide = value;
+    const std::uint64_t magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+    wchar_t digits[20];
+    std::size_t count = 0;
+    std::uint64_t rest = magnitude;
+    do {
+      digits[count++] = static_cast<wchar_t>(L'0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    const std::size_t sign = value < 0 ? 1 : 0;
+    if (sign != 0) Append(L'-');
+    for (std::size_t pad = sign + count; pad < width; ++pad) Append(L'0');
+    while (count != 0) Append(digits[--count]);
+    return *this;
+  }
+
+  std::size_t length() const { return length_; }
+  // True when some character did not fit.
+  bool truncated() const { return truncated_; }
+
+ private:
+  wchar_t* buffer_;
+  std::size_t capacity_;
+  std::size_t length_ = 0;
+  bool truncated_ = false;
+};
+
+}  // namespace discovery

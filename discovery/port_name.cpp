@@ -1,0 +1,78 @@
+// Part 2.1: interface port number.
+#include "discovery/port_name.h"
+
+#include <cstdint>
+#include <cwchar>
+
+#include "discovery/bounded_text.h"
+#include "discovery/setup_owners.h"
+#include "discovery/usbprint.h"
+
+namespace discovery {
+namespace {
+
+// The interface class text: 38 characters in a buffer of 64; the call is told 60.
+constexpr std::size_t kClassTextChars = 64;
+constexpr int kClassTextCapacity = 60;
+
+// The interface key path: at most 365 characters (68 fixed, 38 class text, 259 mangled path).
+constexpr std::size_t kKeyPathChars = 512;
+constexpr const wchar_t* kKeyPathHead = L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\";
+constexpr const wchar_t* kKeyPathTail = L"\\#\\Device Parameters";
+
+constexpr const wchar_t* kPortNumberValue = L"Port Number";
+constexpr const wchar_t* kExcludedInterfaceMark = L"#dot4#";  // compared with case
+constexpr const wchar_t* kPortNamePrefix = L"USB";           // "USB%03d"
+constexpr std::size_t kPortNumberMinDigits = 3;
+
+}  // namespace
+
+bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4Test when,
+                         wchar_t* portName, std::size_t capacity) {
+  BoundedText name(portName, capacity);
+
+  // 1-2. The mangled path: the device path cut at 259 characters, backslashes to number signs.
+  wchar_t mangled[kDevicePathChars];
+  BoundedText(mangled).Append(devicePath);
+  for (wchar_t* c = mangled; *c != L'\0'; ++c) {
+    if (*c == L'\\') *c = L'#';
+  }
+  const bool excluded = std::wcsstr(mangled, kExcludedInterfaceMark) != nullptr;
+
+  // 3. The path lookup's order: excluded interfaces never reach the registry.
+  if (when == Dot4Test::BeforeOpeningKey && excluded) return false;
+
+  // 4-5. The class text and the key path.
+  wchar_t classText[kClassTextChars] = {};
+  os.StringFromGUID2(kUsbPrintInterfaceClass, classText, kClassTextCapacity);
+  wchar_t keyPath[kKeyPathChars];
+  BoundedText(keyPath).Append(kKeyPathHead).Append(classText).Append(L'\\').Append(mangled).Append(
+      kKeyPathTail);
+
+  // 6. Open the key read-only (the sanctioned change: Part 2.1's RegCreateKeyW could create it).
+  HKEY opened = nullptr;
+  if (os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, &opened) !=
+      static_cast<LSTATUS>(ERROR_SUCCESS)) {
+    return false;
+  }
+  const RegistryKey key(os, opened);  // 8. released on every path from here
+
+  // 3, in the port lookup's order: after the key was opened.
+  if (when == Dot4Test::AfterOpeningKey && excluded) return false;
+
+  // 7. "Port Number" into a 32-bit number that starts at 0; its type is not compared.
+  DWORD number = 0;
+  DWORD type = 0;
+  DWORD size = sizeof(number);
+  if (os.RegQueryValueExW(key.get(), kPortNumberValue, nullptr, &type,
+                          reinterpret_cast<BYTE*>(&number), &size) !=
+      static_cast<LSTATUS>(ERROR_SUCCESS)) {
+    return false;
+  }
+
+  // 9. "USB%03d", the number taken as signed.
+  name.Append(kPortNamePrefix).AppendDecimal(static_cast<std::int32_t>(number), kPortNumberMinDigits);
+  return true;
+}
+
+}  // namespace discovery

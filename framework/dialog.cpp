@@ -1,0 +1,110 @@
+#include "framework/dialog.h"
+
+#include "framework/app.h"
+
+namespace framework {
+namespace {
+
+// Messages whose result a dialog procedure gives as its own return value rather than through
+// DWLP_MSGRESULT.
+bool ReturnsResultDirectly(UINT message) {
+  switch (message) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+    case WM_INITDIALOG:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDialogEx, CWnd)
+  ON_COMMAND(IDOK, &CDialogEx::OnOK)
+  ON_COMMAND(IDCANCEL, &CDialogEx::OnCancel)
+END_MESSAGE_MAP()
+
+CDialogEx::CDialogEx(UINT templateId, CWnd* parent) : m_templateId(templateId), m_parent(parent) {}
+
+INT_PTR CDialogEx::DoModal() {
+  CWinApp* app = AfxGetApp();
+  const HINSTANCE instance = app != nullptr ? app->m_hInstance : ::GetModuleHandleW(nullptr);
+  const INT_PTR result =
+      ::DialogBoxParamW(instance, MAKEINTRESOURCEW(m_templateId),
+                        m_parent != nullptr ? m_parent->m_hWnd : nullptr, &CDialogEx::DialogProc,
+                        reinterpret_cast<LPARAM>(this));
+  m_hWnd = nullptr;
+  return result;
+}
+
+BOOL CDialogEx::OnInitDialog() { return TRUE; }
+
+void CDialogEx::OnOK() { EndDialog(IDOK); }
+
+void CDialogEx::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialogEx::CenterInPrimaryWorkArea() const {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  const POINT origin{0, 0};
+  if (!::GetMonitorInfoW(::MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+  RECT window{};
+  ::GetWindowRect(m_hWnd, &window);
+  const RECT& work = monitor.rcWork;
+  const LONG width = window.right - window.left;
+  const LONG height = window.bottom - window.top;
+  const LONG x = work.left + (work.right - work.left - width) / 2;
+  const LONG y = work.top + (work.bottom - work.top - height) / 2;
+  ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+INT_PTR CALLBACK CDialogEx::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* dialog = reinterpret_cast<CDialogEx*>(lParam);
+    ::SetWindowLongPtrW(window, DWLP_USER, lParam);
+    dialog->m_hWnd = window;
+    RECT before{};
+    ::GetWindowRect(window, &before);
+    const BOOL focusDefault = dialog->OnInitDialog();
+    // A template that neither positions the dialog nor asks for centring gets it centred, unless
+    // the initialisation moved the window itself.
+    RECT after{};
+    ::GetWindowRect(window, &after);
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
+    if (before.left == 0 && before.top == 0 && after.left == 0 && after.top == 0 &&
+        (style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) == 0) {
+      dialog->CenterInPrimaryWorkArea();
+    }
+    return focusDefault;
+  }
+
+  auto* dialog = reinterpret_cast<CDialogEx*>(::GetWindowLongPtrW(window, DWLP_USER));
+  if (dialog == nullptr) return FALSE;
+
+  if (message == WM_HELP) {
+    // F1 anywhere in the dialog asks the application for help, as a help command would.
+    if (CWinApp* app = AfxGetApp()) {
+      LRESULT ignored = 0;
+      app->Dispatch(WM_COMMAND, MAKEWPARAM(ID_HELP, 0), 0, &ignored);
+    }
+    return TRUE;
+  }
+
+  LRESULT result = 0;
+  if (!dialog->OnWndMsg(message, wParam, lParam, &result)) return FALSE;
+  if (ReturnsResultDirectly(message)) return static_cast<INT_PTR>(result);
+  ::SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+  return TRUE;
+}
+
+}  // namespace framework

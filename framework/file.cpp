@@ -1,0 +1,133 @@
+#include "framework/file.h"
+
+#include <cwchar>
+
+namespace framework {
+namespace {
+
+constexpr wchar_t kErrorHead[] = L"读取文件“";
+constexpr wchar_t kErrorHeadEnd[] = L"”时出错。\n原因：";
+constexpr wchar_t kErrorCodeOpen[] = L"（错误代码 ";
+constexpr wchar_t kErrorCodeClose[] = L"）";
+constexpr wchar_t kErrorCodeAlone[] = L"错误代码 ";
+
+// Copies at most capacity - 1 characters and always terminates.
+template <std::size_t capacity>
+void CopyBounded(wchar_t (&target)[capacity], const wchar_t* source) {
+  std::size_t i = 0;
+  for (; source != nullptr && i + 1 < capacity && source[i] != L'\0'; ++i) target[i] = source[i];
+  target[i] = L'\0';
+}
+
+bool IsLineEnd(wchar_t c) { return c == L'\r' || c == L'\n' || c == L' '; }
+
+}  // namespace
+
+CFileException::CFileException(int cause, LONG osError, const wchar_t* fileName)
+    : m_cause(cause), m_lOsError(osError) {
+  CopyBounded(m_strFileName, fileName);
+}
+
+int CFileException::OsErrorToCause(LONG osError) {
+  switch (static_cast<DWORD>(osError)) {
+    case ERROR_SUCCESS:
+      return none;
+    case ERROR_FILE_NOT_FOUND:
+      return fileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return badPath;
+    case ERROR_ACCESS_DENIED:
+      return accessDenied;
+    case ERROR_INVALID_HANDLE:
+      return invalidFile;
+    case ERROR_GEN_FAILURE:
+    case ERROR_DEVICE_NOT_CONNECTED:
+      return hardIO;
+    case ERROR_SHARING_VIOLATION:
+      return sharingViolation;
+    case ERROR_LOCK_VIOLATION:
+      return lockViolation;
+    case ERROR_HANDLE_EOF:
+      return endOfFile;
+    case ERROR_DISK_FULL:
+      return diskFull;
+    default:
+      return genericException;
+  }
+}
+
+std::wstring CFileException::ErrorText(const wchar_t* causeText) const {
+  std::wstring cause = causeText != nullptr ? causeText : L"";
+  while (!cause.empty() && IsLineEnd(cause.back())) cause.pop_back();
+  const std::wstring code = std::to_wstring(static_cast<DWORD>(m_lOsError));
+
+  std::wstring text = kErrorHead;
+  text += m_strFileName;
+  text += kErrorHeadEnd;
+  if (cause.empty()) {
+    text += kErrorCodeAlone + code;
+  } else {
+    text += cause + kErrorCodeOpen + code + kErrorCodeClose;
+  }
+  return text;
+}
+
+BOOL CFile::Open(const wchar_t* fileName, UINT openFlags, CFileException* error) {
+  Close();
+  m_fullPath[0] = L'\0';
+  const auto fail = [error](DWORD osError, const wchar_t* name) {
+    if (error != nullptr) {
+      const auto code = static_cast<LONG>(osError);
+      *error = CFileException(CFileException::OsErrorToCause(code), code, name);
+    }
+    return FALSE;
+  };
+
+  if (fileName == nullptr || openFlags != modeRead) return fail(ERROR_INVALID_PARAMETER, fileName);
+  if (std::wcslen(fileName) >= MAX_PATH) return fail(ERROR_FILENAME_EXCED_RANGE, fileName);
+
+  wchar_t fullPath[MAX_PATH];
+  wchar_t* namePart = nullptr;
+  const DWORD length = m_os.GetFullPathNameW(fileName, MAX_PATH, fullPath, &namePart);
+  if (length == 0) return fail(m_os.GetLastError(), fileName);
+  // A larger result is the capacity that the full path would need.
+  if (length >= MAX_PATH) return fail(ERROR_FILENAME_EXCED_RANGE, fileName);
+
+  // Opened as given: the full path is what errors name, not what is opened.
+  const HANDLE file = m_os.CreateFileW(fileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return fail(m_os.GetLastError(), fullPath);
+  m_hFile = file;
+  CopyBounded(m_fullPath, fullPath);
+  return TRUE;
+}
+
+ULONGLONG CFile::GetLength() const {
+  LARGE_INTEGER size{};
+  if (m_os.GetFileSizeEx(m_hFile, &size) == FALSE) ThrowOsError(m_os.GetLastError());
+  return static_cast<ULONGLONG>(size.QuadPart);
+}
+
+UINT CFile::Read(void* buffer, UINT count) {
+  if (count == 0) return 0;
+  DWORD read = 0;
+  if (m_os.ReadFile(m_hFile, buffer, count, &read, nullptr) == FALSE) {
+    ThrowOsError(m_os.GetLastError());
+  }
+  return read;
+}
+
+void CFile::Close() {
+  if (m_hFile == INVALID_HANDLE_VALUE) return;
+  m_os.CloseHandle(m_hFile);
+  m_hFile = INVALID_HANDLE_VALUE;
+}
+
+void CFile::ThrowOsError(DWORD osError) const {
+  const auto code = static_cast<LONG>(osError);
+  throw CFileException(CFileException::OsErrorToCause(code), code, m_fullPath);
+}
+
+}  // namespace framework

@@ -1,0 +1,83 @@
+// CFile: a file opened by name, read through the platform seam. Open reports failure as a result
+// (and, when asked, in an exception record); a failing GetLength or Read throws CFileException,
+// which the window's message dispatch shows as the framework's error box.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace framework {
+
+class CFileException {
+ public:
+  // What went wrong, in the file's terms; the OS error says it exactly.
+  enum Cause {
+    none,
+    genericException,
+    fileNotFound,
+    badPath,
+    tooManyOpenFiles,
+    accessDenied,
+    invalidFile,
+    removeCurrentDir,
+    directoryFull,
+    badSeek,
+    hardIO,
+    sharingViolation,
+    lockViolation,
+    diskFull,
+    endOfFile,
+  };
+
+  CFileException() = default;
+  // `fileName` is cut to fit.
+  CFileException(int cause, LONG osError, const wchar_t* fileName);
+
+  // The cause that an OS error code stands for.
+  static int OsErrorToCause(LONG osError);
+
+  // The error box's text: the file's full path and the cause. `causeText` is the system's
+  // description of m_lOsError (trailing line ends are dropped); without one, the code alone.
+  std::wstring ErrorText(const wchar_t* causeText) const;
+
+  int m_cause = none;
+  LONG m_lOsError = 0;
+  // A fixed buffer keeps the exception nothrow-copyable.
+  wchar_t m_strFileName[MAX_PATH] = {};
+};
+
+class CFile {
+ public:
+  // Read-only, existing file, no sharing with other openers: the only mode the program needs.
+  enum OpenFlags : UINT { modeRead = 0x0000 };
+
+  explicit CFile(platform::Platform& os) : m_os(os) {}
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+  ~CFile() { Close(); }
+
+  // Opens `fileName` as given. Names of MAX_PATH characters or more, and names whose full form is
+  // that long, are refused. On failure gives FALSE and, when `error` is given, fills it in.
+  BOOL Open(const wchar_t* fileName, UINT openFlags, CFileException* error = nullptr);
+
+  // Both throw CFileException on failure.
+  ULONGLONG GetLength() const;
+  // Gives the bytes read, fewer than `count` at the end of the file.
+  UINT Read(void* buffer, UINT count);
+
+  // A read-only file loses nothing when its handle fails to close, so that is not reported.
+  void Close();
+
+  // The full path of the open file, empty before the first successful Open.
+  const wchar_t* GetFilePath() const { return m_fullPath; }
+
+ private:
+  [[noreturn]] void ThrowOsError(DWORD osError) const;
+
+  platform::Platform& m_os;
+  HANDLE m_hFile = INVALID_HANDLE_VALUE;
+  wchar_t m_fullPath[MAX_PATH] = {};
+};
+
+}  // namespace framework

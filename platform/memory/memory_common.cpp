@@ -1,0 +1,109 @@
+// The in-memory platform's texts, debugger output and heap, and the release check.
+#include <cstring>
+#include <cwctype>
+
+#include "platform/memory/memory_platform.h"
+
+namespace platform::memory {
+namespace {
+
+wchar_t Fold(wchar_t c) {
+  if (c >= L'A' && c <= L'Z') return static_cast<wchar_t>(c - L'A' + L'a');
+  return static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
+}
+
+void PutHex(wchar_t*& out, unsigned long value, int digits) {
+  static const wchar_t kHex[] = L"0123456789ABCDEF";
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out++ = kHex[(value >> shift) & 0xF];
+}
+
+}  // namespace
+
+int CompareIgnoringCase(const wchar_t* left, const wchar_t* right) {
+  if (left == nullptr || right == nullptr) {
+    return (left == nullptr ? 0 : 1) - (right == nullptr ? 0 : 1);
+  }
+  for (;; ++left, ++right) {
+    const wchar_t a = Fold(*left);
+    const wchar_t b = Fold(*right);
+    if (a != b) return a < b ? -1 : 1;
+    if (a == L'\0') return 0;
+  }
+}
+
+bool SameGuid(const GUID& left, const GUID& right) {
+  return left.Data1 == right.Data1 && left.Data2 == right.Data2 && left.Data3 == right.Data3 &&
+         std::memcmp(left.Data4, right.Data4, sizeof(left.Data4)) == 0;
+}
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}": 38 characters and the null; 0 when they do not fit.
+int MemoryPlatform::StringFromGUID2(const GUID& guid, wchar_t* text, int capacity) {
+  constexpr int kGuidTextChars = 39;
+  if (text == nullptr || capacity < kGuidTextChars) return 0;
+  wchar_t* out = text;
+  *out++ = L'{';
+  PutHex(out, guid.Data1, 8);
+  *out++ = L'-';
+  PutHex(out, guid.Data2, 4);
+  *out++ = L'-';
+  PutHex(out, guid.Data3, 4);
+  *out++ = L'-';
+  for (int i = 0; i < 8; ++i) {
+    if (i == 2) *out++ = L'-';
+    PutHex(out, guid.Data4[i], 2);
+  }
+  *out++ = L'}';
+  *out = L'\0';
+  return kGuidTextChars;
+}
+
+int MemoryPlatform::lstrcmpiW(const wchar_t* first, const wchar_t* second) {
+  return CompareIgnoringCase(first, second);
+}
+
+void MemoryPlatform::OutputDebugStringW(const wchar_t* text) {
+  const std::wstring copy = text == nullptr ? std::wstring() : std::wstring(text);
+  debugOutput.push_back(copy);
+  Note(L"OutputDebugStringW " + copy);
+}
+
+void* MemoryPlatform::HeapAlloc(SIZE_T bytes) {
+  if (heapAllocCalls++ == failHeapAllocAt) {
+    Note(L"HeapAlloc failed");
+    return nullptr;
+  }
+  const SIZE_T units = bytes / sizeof(std::max_align_t) + 1;
+  HeapBlock block{std::make_unique<std::max_align_t[]>(units), bytes};
+  void* address = block.storage.get();
+  heapBlocks_.emplace(address, std::move(block));
+  ++liveHeapBlocks;
+  Note(L"HeapAlloc");
+  return address;
+}
+
+BOOL MemoryPlatform::HeapFree(void* block) {
+  if (block == nullptr) return TRUE;  // as the platform: freeing nothing succeeds
+  const auto found = heapBlocks_.find(block);
+  if (found == heapBlocks_.end()) {
+    lastError = ERROR_INVALID_PARAMETER;
+    return FALSE;
+  }
+  heapBlocks_.erase(found);
+  --liveHeapBlocks;
+  Note(L"HeapFree");
+  return TRUE;
+}
+
+bool MemoryPlatform::HeapBlockSize(const void* block, SIZE_T* bytes) const {
+  const auto found = heapBlocks_.find(block);
+  if (found == heapBlocks_.end()) return false;
+  if (bytes != nullptr) *bytes = found->second.bytes;
+  return true;
+}
+
+bool MemoryPlatform::AllReleased() const {
+  return setup.OpenDeviceSets() == 0 && setup.OpenKeys() == 0 && liveHeapBlocks == 0 &&
+         heapBlocks_.empty() && files.AllClosed();
+}
+
+}  // namespace platform::memory

@@ -1,0 +1,108 @@
+// Files and devices that the in-memory platform opens by path.
+//
+// Files are read-only and found by their full path, resolved against currentDirectory as
+// GetFullPathNameW does; devices are found by their device path as given ("\\?\usb#..."). Names
+// compare without regard to case. Handles are distinct numbers, never reused; share modes are
+// honoured between the handles of this world.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/memory/memory_setup.h"
+#include "platform/platform.h"
+
+namespace platform::memory {
+
+// Deterministic contents for files too large to store: the byte at each offset of a stream. The
+// pattern's period is a prime, so no two 64 KiB chunks of a stream begin alike.
+void FillSynthetic(ULONGLONG offset, BYTE* out, std::size_t count);
+bool SameAsSynthetic(ULONGLONG offset, const BYTE* data, std::size_t count);
+
+struct MemoryFile {
+  std::vector<BYTE> bytes;
+  // When set, the file claims this length and reads give synthetic bytes; `bytes` is unused.
+  std::optional<ULONGLONG> claimedLength;
+
+  // Another program holds the file open without sharing: every open fails with
+  // ERROR_SHARING_VIOLATION.
+  bool heldByOtherProgram = false;
+  // When not ERROR_SUCCESS, GetFileSizeEx fails with it.
+  DWORD sizeError = ERROR_SUCCESS;
+  // ReadFile call number `failReadAt` (0-based, over all handles) fails with readError.
+  int failReadAt = -1;
+  DWORD readError = ERROR_GEN_FAILURE;
+  // Before ReadFile call number `shrinkAtRead` the file is cut to shrinkToLength bytes, as if
+  // another program truncated it while it is read.
+  int shrinkAtRead = -1;
+  ULONGLONG shrinkToLength = 0;
+
+  // What happened.
+  int readCalls = 0;
+
+  ULONGLONG Length() const { return claimedLength ? *claimedLength : bytes.size(); }
+};
+
+struct MemoryDevice {
+  // When not ERROR_SUCCESS, CreateFileW fails with it.
+  DWORD openError = ERROR_SUCCESS;
+  // WriteFile call number `shortWriteAt` (0-based) takes only shortWriteTakes bytes and succeeds.
+  int shortWriteAt = -1;
+  DWORD shortWriteTakes = 0;
+  // From WriteFile call number `failWritesFrom` on, every write fails with writeError, having
+  // taken nothing, as an unplugged or full device does.
+  int failWritesFrom = -1;
+  DWORD writeError = ERROR_GEN_FAILURE;
+  // Compare what arrives with the synthetic stream instead of storing it, for streams too large
+  // to keep.
+  bool expectSynthetic = false;
+
+  // What happened: the length asked of every WriteFile call, the bytes taken (unless
+  // expectSynthetic) and how many, and whether they all matched the synthetic stream.
+  std::vector<DWORD> writeLengths;
+  std::vector<BYTE> received;
+  ULONGLONG receivedCount = 0;
+  bool matchedSynthetic = true;
+};
+
+struct FileWorld {
+  // Against which relative names are resolved; a drive-absolute path without a trailing backslash.
+  std::wstring currentDirectory = L"C:\\work";
+
+  // Names compare without regard to case, as the platform's do.
+  std::map<std::wstring, MemoryFile, CaseInsensitiveLess> files;      // by full path
+  std::map<std::wstring, MemoryDevice, CaseInsensitiveLess> devices;  // by device path
+
+  MemoryFile& AddFile(const std::wstring& fullPath, std::vector<BYTE> bytes);
+  // A file of `length` synthetic bytes that are never stored.
+  MemoryFile& AddSyntheticFile(const std::wstring& fullPath, ULONGLONG length);
+  MemoryDevice& AddDevice(const std::wstring& devicePath);
+
+  // The full form of `name` by the platform's rules, good enough for tests: '/' is a separator;
+  // relative names join the current directory, rooted ones its drive; "." and ".." segments go;
+  // trailing dots and blanks of the last segment go; "\\?\" and "\\.\" names stay as they are.
+  std::wstring FullPath(const std::wstring& name) const;
+
+  // True when every handle opened has been closed, each exactly once.
+  bool AllClosed() const { return open.empty() && invalidCloses == 0; }
+
+  // Open handles by their number; what each refers to.
+  struct OpenHandle {
+    std::wstring name;
+    MemoryFile* file = nullptr;
+    MemoryDevice* device = nullptr;
+    DWORD access = 0;
+    DWORD share = 0;
+    ULONGLONG position = 0;
+  };
+  std::map<std::uintptr_t, OpenHandle> open;
+  std::uintptr_t handlesIssued = 0;
+  // CloseHandle calls on a handle that is not open (closed twice, never opened).
+  int invalidCloses = 0;
+};
+
+}  // namespace platform::memory

@@ -1,0 +1,93 @@
+// An in-memory stand-in for the operating system, for the unit tests. A test describes devices,
+// interfaces, registry values, files and injected failures as data, runs the logic against it and
+// then reads what happened: what was written, what is still open, in which order things occurred.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/memory/memory_files.h"
+#include "platform/memory/memory_setup.h"
+#include "platform/platform.h"
+
+namespace platform::memory {
+
+class MemoryPlatform final : public Platform {
+ public:
+  SetupWorld setup;   // device sets, devices, interfaces, registry (memory_setup.cpp)
+  FileWorld files;    // files and devices opened by path (memory_files.cpp)
+
+  // Events in the order they happened ("HeapFree", "CloseHandle \\?\usb#...", ...), so that a test
+  // can check the order of releases and messages. Tests may add their own events with Note().
+  std::vector<std::wstring> journal;
+  void Note(const std::wstring& event) { journal.push_back(event); }
+
+  // Texts sent to the debugger output, one entry per call.
+  std::vector<std::wstring> debugOutput;
+
+  // Heap: blocks still allocated, and allocations that fail (by 0-based call number; -1: none).
+  int liveHeapBlocks = 0;
+  int heapAllocCalls = 0;
+  int failHeapAllocAt = -1;
+
+  DWORD lastError = ERROR_SUCCESS;
+
+  // True when every device set, key, heap block and handle acquired has been released.
+  bool AllReleased() const;
+
+  DWORD GetLastError() override { return lastError; }
+
+  HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t* enumerator, HWND parent,
+                                DWORD flags) override;
+  BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, SP_DEVINFO_DATA* device) override;
+  BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device, wchar_t* instanceId,
+                                   DWORD capacity, DWORD* requiredSize) override;
+  BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device,
+                                   const GUID* interfaceClass, DWORD memberIndex,
+                                   SP_DEVICE_INTERFACE_DATA* deviceInterface) override;
+  BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* deviceInterface,
+                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
+                                        DWORD detailSize, DWORD* requiredSize,
+                                        SP_DEVINFO_DATA* device) override;
+  BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override;
+
+  LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access,
+                        HKEY* key) override;
+  LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type,
+                           BYTE* data, DWORD* size) override;
+  LSTATUS RegCloseKey(HKEY key) override;
+
+  int StringFromGUID2(const GUID& guid, wchar_t* text, int capacity) override;
+  int lstrcmpiW(const wchar_t* first, const wchar_t* second) override;
+  void OutputDebugStringW(const wchar_t* text) override;
+
+  void* HeapAlloc(SIZE_T bytes) override;
+  BOOL HeapFree(void* block) override;
+
+  HANDLE CreateFileW(const wchar_t* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                     DWORD disposition, DWORD flags, HANDLE templateFile) override;
+  BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read,
+                OVERLAPPED* overlapped) override;
+  BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
+                 OVERLAPPED* overlapped) override;
+  BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) override;
+  BOOL CloseHandle(HANDLE handle) override;
+  DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
+                         wchar_t** filePart) override;
+
+  // True, with the block's size in bytes, for a live heap block of this platform; false otherwise.
+  bool HeapBlockSize(const void* block, SIZE_T* bytes) const;
+
+ private:
+  // Live heap blocks by address, with their sizes; freed with the platform at the latest.
+  struct HeapBlock {
+    std::unique_ptr<std::max_align_t[]> storage;
+    SIZE_T bytes = 0;
+  };
+  std::map<const void*, HeapBlock> heapBlocks_;
+};
+
+}  // namespace platform::memory

@@ -1,0 +1,67 @@
+// The seam between the tool's logic and the operating system. Each operation keeps the name,
+// arguments, results and error codes of the Win32 call it stands for, so the Win32 side is a
+// one-line pass-through and the in-memory side can be described by tests as data.
+#pragma once
+
+#include "platform/win32_types.h"
+
+namespace platform {
+
+class Platform {
+ public:
+  Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+  virtual ~Platform() = default;
+
+  // The error code of the latest failing operation on this thread.
+  virtual DWORD GetLastError() = 0;
+
+  // Device setup (setupapi).
+  virtual HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t* enumerator,
+                                        HWND parent, DWORD flags) = 0;
+  virtual BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, SP_DEVINFO_DATA* device) = 0;
+  virtual BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device,
+                                           wchar_t* instanceId, DWORD capacity,
+                                           DWORD* requiredSize) = 0;
+  virtual BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device,
+                                           const GUID* interfaceClass, DWORD memberIndex,
+                                           SP_DEVICE_INTERFACE_DATA* deviceInterface) = 0;
+  virtual BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
+                                                SP_DEVICE_INTERFACE_DATA* deviceInterface,
+                                                SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
+                                                DWORD detailSize, DWORD* requiredSize,
+                                                SP_DEVINFO_DATA* device) = 0;
+  virtual BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) = 0;
+
+  // Registry (advapi32), read only.
+  virtual LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access,
+                                HKEY* key) = 0;
+  virtual LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved,
+                                   DWORD* type, BYTE* data, DWORD* size) = 0;
+  virtual LSTATUS RegCloseKey(HKEY key) = 0;
+
+  // Texts (ole32, kernel32) and the debugger output.
+  virtual int StringFromGUID2(const GUID& guid, wchar_t* text, int capacity) = 0;
+  virtual int lstrcmpiW(const wchar_t* first, const wchar_t* second) = 0;
+  virtual void OutputDebugStringW(const wchar_t* text) = 0;
+
+  // The process heap.
+  virtual void* HeapAlloc(SIZE_T bytes) = 0;
+  virtual BOOL HeapFree(void* block) = 0;
+
+  // Files and devices (kernel32).
+  virtual HANDLE CreateFileW(const wchar_t* name, DWORD access, DWORD share,
+                             SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
+                             HANDLE templateFile) = 0;
+  virtual BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read,
+                        OVERLAPPED* overlapped) = 0;
+  virtual BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
+                         OVERLAPPED* overlapped) = 0;
+  virtual BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) = 0;
+  virtual BOOL CloseHandle(HANDLE handle) = 0;
+  virtual DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
+                                 wchar_t** filePart) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include "platform/win32/win32_platform.h"
+
+#include <objbase.h>
+
+namespace platform {
+namespace {
+
+class Win32 final : public Platform {
+ public:
+  DWORD GetLastError() override { return ::GetLastError(); }
+
+  HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t* enumerator, HWND parent,
+                                DWORD flags) override {
+    return ::SetupDiGetClassDevsW(classGuid, enumerator, parent, flags);
+  }
+  BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, SP_DEVINFO_DATA* device) override {
+    return ::SetupDiEnumDeviceInfo(set, memberIndex, device);
+  }
+  BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device, wchar_t* instanceId,
+                                   DWORD capacity, DWORD* requiredSize) override {
+    return ::SetupDiGetDeviceInstanceIdW(set, device, instanceId, capacity, requiredSize);
+  }
+  BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device,
+                                   const GUID* interfaceClass, DWORD memberIndex,
+                                   SP_DEVICE_INTERFACE_DATA* deviceInterface) override {
+    return ::SetupDiEnumDeviceInterfaces(set, device, interfaceClass, memberIndex,
+                                         deviceInterface);
+  }
+  BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* deviceInterface,
+                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
+                                        DWORD detailSize, DWORD* requiredSize,
+                                        SP_DEVINFO_DATA* device) override {
+    return ::SetupDiGetDeviceInterfaceDetailW(set, deviceInterface, detail, detailSize,
+                                              requiredSize, device);
+  }
+  BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override {
+    return ::SetupDiDestroyDeviceInfoList(set);
+  }
+
+  LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access,
+                        HKEY* key) override {
+    return ::RegOpenKeyExW(root, subKey, options, access, key);
+  }
+  LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type,
+                           BYTE* data, DWORD* size) override {
+    return ::RegQueryValueExW(key, valueName, reserved, type, data, size);
+  }
+  LSTATUS RegCloseKey(HKEY key) override { return ::RegCloseKey(key); }
+
+  int StringFromGUID2(const GUID& guid, wchar_t* text, int capacity) override {
+    return ::StringFromGUID2(guid, text, capacity);
+  }
+  int lstrcmpiW(const wchar_t* first, const wchar_t* second) override {
+    return ::lstrcmpiW(first, second);
+  }
+  void OutputDebugStringW(const wchar_t* text) override { ::OutputDebugStringW(text); }
+
+  void* HeapAlloc(SIZE_T bytes) override { return ::HeapAlloc(::GetProcessHeap(), 0, bytes); }
+  BOOL HeapFree(void* block) override { return ::HeapFree(::GetProcessHeap(), 0, block); }
+
+  HANDLE CreateFileW(const wchar_t* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                     DWORD disposition, DWORD flags, HANDLE templateFile) override {
+    return ::CreateFileW(name, access, share, security, disposition, flags, templateFile);
+  }
+  BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read,
+                OVERLAPPED* overlapped) override {
+    return ::ReadFile(file, buffer, toRead, read, overlapped);
+  }
+  BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
+                 OVERLAPPED* overlapped) override {
+    return ::WriteFile(file, buffer, toWrite, written, overlapped);
+  }
+  BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) override {
+    return ::GetFileSizeEx(file, size);
+  }
+  BOOL CloseHandle(HANDLE handle) override { return ::CloseHandle(handle); }
+  DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
+                         wchar_t** filePart) override {
+    return ::GetFullPathNameW(name, capacity, buffer, filePart);
+  }
+};
+
+}  // namespace
+
+Platform& Win32Platform() {
+  static Win32 instance;
+  return instance;
+}
+
+}  // namespace platform

@@ -1,0 +1,176 @@
+#include "pe_image.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "text.h"
+
+namespace pe {
+namespace {
+
+constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
+constexpr std::size_t kDirectoryImport = 1;
+constexpr std::size_t kDirectoryResource = 2;
+constexpr std::size_t kDirectoryDelayImport = 13;
+constexpr std::uint32_t kHighBit = 0x80000000u;
+constexpr int kResourceLevels = 3;  // type, name, language
+// Far above what a small program holds; bounds loops over counts read from a damaged file.
+constexpr std::size_t kMaxEntries = 4096;
+
+struct Section {
+  std::uint32_t address, size, fileOffset, fileSize;
+};
+
+class Parser {
+ public:
+  explicit Parser(const Bytes& file) : in_(file) {}
+
+  bool Parse(Image& image, std::string& error) {
+    if (in_.U16(0) != 0x5A4D) return Fail(error, "no MZ header");
+    const std::size_t pe = in_.U32(0x3C);
+    if (in_.U32(pe) != kPeSignature) return Fail(error, "no PE signature");
+    image.machine = in_.U16(pe + 4);
+    const std::size_t sectionCount = in_.U16(pe + 6);
+    const std::size_t optionalSize = in_.U16(pe + 20);
+    const std::size_t optional = pe + 24;
+    image.magic = in_.U16(optional);
+    if (image.magic != kMagicPe32 && image.magic != kMagicPe32Plus) {
+      return Fail(error, "unknown optional header magic");
+    }
+    image.subsystem = in_.U16(optional + 68);
+    const std::size_t directories = optional + (image.magic == kMagicPe32 ? 96 : 112);
+    const std::size_t directoryCount = in_.U32(directories - 4);
+
+    const std::size_t sections = optional + optionalSize;
+    for (std::size_t i = 0; i < sectionCount && in_.Ok(); ++i) {
+      const std::size_t at = sections + 40 * i;
+      sections_.push_back({in_.U32(at + 12), in_.U32(at + 8), in_.U32(at + 20), in_.U32(at + 16)});
+    }
+    auto directory = [&](std::size_t index) {
+      return index < directoryCount ? in_.U32(directories + 8 * index) : 0;
+    };
+    if (!in_.Ok()) return Fail(error, "truncated headers");
+
+    if (!Imports(directory(kDirectoryImport), 20, 12, image.imports) ||
+        !Imports(directory(kDirectoryDelayImport), 32, 4, image.imports)) {
+      return Fail(error, "damaged import table");
+    }
+    const std::uint32_t resources = directory(kDirectoryResource);
+    if (resources != 0) {
+      std::size_t root = 0;
+      if (!Offset(resources, root)) return Fail(error, "resource directory outside every section");
+      resourceBase_ = root;
+      Resource path;
+      if (!ResourceDirectory(root, 0, path, image.resources)) return Fail(error, "damaged resource directory");
+    }
+    return true;
+  }
+
+ private:
+  static bool Fail(std::string& error, const char* reason) {
+    error = reason;
+    return false;
+  }
+
+  // The file offset of a relative virtual address.
+  bool Offset(std::uint32_t rva, std::size_t& offset) const {
+    for (const Section& s : sections_) {
+      const std::uint32_t extent = s.size > s.fileSize ? s.size : s.fileSize;
+      if (rva >= s.address && rva - s.address < extent) {
+        offset = static_cast<std::size_t>(s.fileOffset) + (rva - s.address);
+        return rva - s.address < s.fileSize;
+      }
+    }
+    return false;
+  }
+
+  // Both the import and the delay-import tables are arrays of fixed-size descriptors that name
+  // their DLL by address, ended by a descriptor without a name.
+  bool Imports(std::uint32_t table, std::size_t descriptorSize, std::size_t nameField,
+               std::vector<std::string>& names) {
+    if (table == 0) return true;
+    std::size_t at = 0;
+    if (!Offset(table, at)) return false;
+    for (std::size_t i = 0; i < kMaxEntries; ++i, at += descriptorSize) {
+      const std::uint32_t nameRva = in_.U32(at + nameField);
+      if (!in_.Ok()) return false;
+      if (nameRva == 0) return true;
+      std::size_t name = 0;
+      if (!Offset(nameRva, name)) return false;
+      names.push_back(in_.Text8(name));
+    }
+    return false;
+  }
+
+  ResourceId Id(std::uint32_t field) {
+    ResourceId id;
+    if ((field & kHighBit) == 0) {
+      id.number = static_cast<std::uint16_t>(field);
+      return id;
+    }
+    const std::size_t at = resourceBase_ + (field & ~kHighBit);
+    id.name = in_.Counted16(at + 2, in_.U16(at));
+    return id;
+  }
+
+  bool ResourceDirectory(std::size_t at, int level, Resource& path, std::vector<Resource>& out) {
+    const std::size_t count = std::size_t{in_.U16(at + 12)} + in_.U16(at + 14);
+    if (!in_.Ok() || count > kMaxEntries) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t entry = at + 16 + 8 * i;
+      const std::uint32_t nameField = in_.U32(entry);
+      const std::uint32_t target = in_.U32(entry + 4);
+      if (!in_.Ok()) return false;
+      const bool isDirectory = (target & kHighBit) != 0;
+      if (isDirectory != (level < kResourceLevels - 1)) return false;
+      if (level == 0) path.type = Id(nameField);
+      if (level == 1) path.name = Id(nameField);
+      if (isDirectory) {
+        if (!ResourceDirectory(resourceBase_ + (target & ~kHighBit), level + 1, path, out)) return false;
+        continue;
+      }
+      path.language = static_cast<std::uint16_t>(nameField);
+      const std::size_t data = resourceBase_ + target;
+      std::size_t offset = 0;
+      if (!Offset(in_.U32(data), offset)) return false;
+      path.data = in_.Slice(offset, in_.U32(data + 4));
+      if (!in_.Ok()) return false;
+      out.push_back(path);
+    }
+    return true;
+  }
+
+  ByteReader in_;
+  std::vector<Section> sections_;
+  std::size_t resourceBase_ = 0;
+};
+
+}  // namespace
+
+bool ReadImage(const std::string& path, Image& image, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return false;
+  }
+  const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  image = Image{};
+  if (!Parser(file).Parse(image, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+const Resource* FindResource(const Image& image, std::uint16_t type, std::uint16_t name) {
+  for (const Resource& resource : image.resources) {
+    if (resource.type == ResourceId{type, {}} && resource.name == ResourceId{name, {}}) return &resource;
+  }
+  return nullptr;
+}
+
+std::string Describe(const ResourceId& id) {
+  return id.name.empty() ? "#" + std::to_string(id.number) : Utf8(id.name);
+}
+
+}  // namespace pe

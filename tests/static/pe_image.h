@@ -1,0 +1,53 @@
+// What the static checks need from a PE file: its header fields, the DLLs it imports and its
+// resources.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "byte_reader.h"
+
+namespace pe {
+
+constexpr std::uint16_t kMachineI386 = 0x014C;
+constexpr std::uint16_t kMachineAmd64 = 0x8664;
+constexpr std::uint16_t kMagicPe32 = 0x010B;
+constexpr std::uint16_t kMagicPe32Plus = 0x020B;
+constexpr std::uint16_t kSubsystemWindowsGui = 2;
+
+// A resource type or name: a number, or (when name is not empty) a text.
+struct ResourceId {
+  std::uint16_t number = 0;
+  std::u16string name;
+
+  bool operator==(const ResourceId& other) const {
+    return number == other.number && name == other.name;
+  }
+};
+
+struct Resource {
+  ResourceId type;
+  ResourceId name;
+  std::uint16_t language = 0;
+  Bytes data;
+};
+
+struct Image {
+  std::uint16_t machine = 0;
+  std::uint16_t magic = 0;
+  std::uint16_t subsystem = 0;
+  std::vector<std::string> imports;  // DLL names as spelled in the file, delay-loaded ones too
+  std::vector<Resource> resources;   // in the order of the resource directory
+};
+
+// False, with the reason in error, when the file cannot be read or is not a well-formed PE file.
+bool ReadImage(const std::string& path, Image& image, std::string& error);
+
+// The resource with a numeric type and name, or null.
+const Resource* FindResource(const Image& image, std::uint16_t type, std::uint16_t name);
+
+// "#5" for a number, the text itself for a name: for messages.
+std::string Describe(const ResourceId& id);
+
+}  // namespace pe

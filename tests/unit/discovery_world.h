@@ -1,0 +1,159 @@
+// What the discovery tests share: the texts they expect, spelled out independently of the code
+// under test, and a platform decorator that records the calls the in-memory platform does not.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/memory/memory_platform.h"
+
+namespace discovery_test {
+
+using platform::memory::Device;
+using platform::memory::DeviceInterface;
+using platform::memory::MemoryPlatform;
+using platform::memory::RegistryValue;
+
+// GUID_DEVINTERFACE_USBPRINT, spelled independently of discovery/usbprint.h.
+constexpr GUID kUsbPrint = {0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
+inline const std::wstring kClassText = L"{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}";
+inline const std::wstring kClassTail = L"#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+
+inline std::wstring Mangle(std::wstring path) {
+  std::replace(path.begin(), path.end(), L'\\', L'#');
+  return path;
+}
+
+inline std::wstring Cut(const std::wstring& text, std::size_t chars = 259) {
+  return text.substr(0, std::min(text.size(), chars));
+}
+
+// The key path of Part 2.1 for an already mangled path.
+inline std::wstring KeyPath(const std::wstring& mangled) {
+  return L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\" + kClassText + L"\\" + mangled +
+         L"\\#\\Device Parameters";
+}
+
+// The key that Part 2.1 opens for a device path: cut at 259 characters, then mangled.
+inline std::wstring KeyOf(const std::wstring& devicePath) { return KeyPath(Mangle(Cut(devicePath))); }
+
+inline void SetPort(MemoryPlatform& os, const std::wstring& keyPath, DWORD number) {
+  os.setup.SetValue(keyPath, L"Port Number", RegistryValue::Dword(number));
+}
+
+// A device path of exactly `chars` characters that begins like a real one.
+inline std::wstring LongPath(std::size_t chars, wchar_t fill = L'a') {
+  std::wstring path = L"\\\\?\\usb#vid_0525&pid_a4a8#";
+  path.resize(chars, fill);
+  return path;
+}
+
+// Adds a device with one linked interface at `path` (no registry value).
+inline void AddInterfaceDevice(MemoryPlatform& os, const std::wstring& instanceId,
+                               const std::wstring& path) {
+  Device device;
+  device.instanceId = instanceId;
+  device.interfaces.push_back(DeviceInterface{path});
+  os.setup.devices.push_back(device);
+}
+
+// Every key was opened read-only below HKEY_LOCAL_MACHINE, and nothing is left open.
+inline void ExpectReadOnlyAndReleased(const MemoryPlatform& os) {
+  for (const auto& request : os.setup.keyRequests) {
+    EXPECT_EQ(request.root, HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(request.options, 0u);
+    EXPECT_EQ(request.access, KEY_QUERY_VALUE) << "key " << testing::PrintToString(request.path);
+  }
+  EXPECT_EQ(os.setup.OpenDeviceSets(), 0u);
+  EXPECT_EQ(os.setup.OpenKeys(), 0u);
+  EXPECT_EQ(os.liveHeapBlocks, 0);
+  EXPECT_TRUE(os.AllReleased());
+}
+
+inline std::vector<std::wstring> KeysRequested(const MemoryPlatform& os) {
+  std::vector<std::wstring> paths;
+  for (const auto& request : os.setup.keyRequests) paths.push_back(request.path);
+  return paths;
+}
+
+inline std::vector<DWORD> InterfaceIndices(const MemoryPlatform& os) {
+  std::vector<DWORD> indices;
+  for (const auto& request : os.setup.interfaceRequests) indices.push_back(request.memberIndex);
+  return indices;
+}
+
+// Forwards every operation to a MemoryPlatform and records what the in-memory platform keeps no
+// record of: the capacities passed to StringFromGUID2 and the lstrcmpiW calls.
+class Recording final : public platform::Platform {
+ public:
+  explicit Recording(MemoryPlatform& os) : os_(os) {}
+
+  std::vector<int> guidCapacities;
+  std::vector<std::pair<std::wstring, std::wstring>> comparisons;
+
+  DWORD GetLastError() override { return os_.GetLastError(); }
+  HDEVINFO SetupDiGetClassDevsW(const GUID* g, const wchar_t* e, HWND p, DWORD f) override {
+    return os_.SetupDiGetClassDevsW(g, e, p, f);
+  }
+  BOOL SetupDiEnumDeviceInfo(HDEVINFO s, DWORD i, SP_DEVINFO_DATA* d) override {
+    return os_.SetupDiEnumDeviceInfo(s, i, d);
+  }
+  BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO s, SP_DEVINFO_DATA* d, wchar_t* t, DWORD c,
+                                   DWORD* r) override {
+    return os_.SetupDiGetDeviceInstanceIdW(s, d, t, c, r);
+  }
+  BOOL SetupDiEnumDeviceInterfaces(HDEVINFO s, SP_DEVINFO_DATA* d, const GUID* g, DWORD i,
+                                   SP_DEVICE_INTERFACE_DATA* f) override {
+    return os_.SetupDiEnumDeviceInterfaces(s, d, g, i, f);
+  }
+  BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO s, SP_DEVICE_INTERFACE_DATA* f,
+                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* t, DWORD n, DWORD* r,
+                                        SP_DEVINFO_DATA* d) override {
+    return os_.SetupDiGetDeviceInterfaceDetailW(s, f, t, n, r, d);
+  }
+  BOOL SetupDiDestroyDeviceInfoList(HDEVINFO s) override {
+    return os_.SetupDiDestroyDeviceInfoList(s);
+  }
+  LSTATUS RegOpenKeyExW(HKEY r, const wchar_t* p, DWORD o, REGSAM a, HKEY* k) override {
+    return os_.RegOpenKeyExW(r, p, o, a, k);
+  }
+  LSTATUS RegQueryValueExW(HKEY k, const wchar_t* n, DWORD* r, DWORD* t, BYTE* d,
+                           DWORD* s) override {
+    return os_.RegQueryValueExW(k, n, r, t, d, s);
+  }
+  LSTATUS RegCloseKey(HKEY k) override { return os_.RegCloseKey(k); }
+  int StringFromGUID2(const GUID& g, wchar_t* t, int c) override {
+    guidCapacities.push_back(c);
+    return os_.StringFromGUID2(g, t, c);
+  }
+  int lstrcmpiW(const wchar_t* a, const wchar_t* b) override {
+    comparisons.emplace_back(a, b);
+    return os_.lstrcmpiW(a, b);
+  }
+  void OutputDebugStringW(const wchar_t* t) override { os_.OutputDebugStringW(t); }
+  void* HeapAlloc(SIZE_T n) override { return os_.HeapAlloc(n); }
+  BOOL HeapFree(void* b) override { return os_.HeapFree(b); }
+  HANDLE CreateFileW(const wchar_t* n, DWORD a, DWORD s, SECURITY_ATTRIBUTES* y, DWORD d, DWORD f,
+                     HANDLE t) override {
+    return os_.CreateFileW(n, a, s, y, d, f, t);
+  }
+  BOOL ReadFile(HANDLE f, void* b, DWORD n, DWORD* r, OVERLAPPED* o) override {
+    return os_.ReadFile(f, b, n, r, o);
+  }
+  BOOL WriteFile(HANDLE f, const void* b, DWORD n, DWORD* w, OVERLAPPED* o) override {
+    return os_.WriteFile(f, b, n, w, o);
+  }
+  BOOL GetFileSizeEx(HANDLE f, LARGE_INTEGER* s) override { return os_.GetFileSizeEx(f, s); }
+  BOOL CloseHandle(HANDLE h) override { return os_.CloseHandle(h); }
+  DWORD GetFullPathNameW(const wchar_t* n, DWORD c, wchar_t* b, wchar_t** p) override {
+    return os_.GetFullPathNameW(n, c, b, p);
+  }
+
+ private:
+  MemoryPlatform& os_;
+};
+
+}  // namespace discovery_test

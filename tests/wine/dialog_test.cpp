@@ -1,0 +1,213 @@
+// The main dialog as a person meets it: what it shows at first, how it closes, and Browse.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/wine/harness/tool_test.h"
+
+namespace {
+
+using harness::DriverOutput;
+using harness::kDialogCaption;
+using harness::RunResult;
+using harness::ToolTest;
+
+struct Rect {
+  long left, top, right, bottom;
+};
+
+Rect ParseRect(const std::string& text) {
+  Rect r{};
+  std::istringstream in(text);
+  in >> r.left >> r.top >> r.right >> r.bottom;
+  return r;
+}
+
+long MulDiv(long value, long numerator, long denominator) {
+  // Rounds half away from zero, as the dialog manager does.
+  const long long product = static_cast<long long>(value) * numerator;
+  return static_cast<long>((product + (product >= 0 ? denominator / 2 : -denominator / 2)) /
+                           denominator);
+}
+
+struct Control {
+  int id;
+  std::string cls;
+  unsigned long style;
+  unsigned long exstyle;
+  Rect rect;
+  std::string text;
+};
+
+std::vector<Control> Controls(const DriverOutput& dump) {
+  static const std::regex line(
+      R"(control id=(\d+) class=(\S+) style=(0x[0-9A-F]+) exstyle=(0x[0-9A-F]+) rect=(-?\d+ -?\d+ -?\d+ -?\d+) text=(.*))");
+  std::vector<Control> controls;
+  for (const auto& text : dump.lines) {
+    std::smatch m;
+    if (!std::regex_match(text, m, line)) continue;
+    controls.push_back({std::stoi(m[1]), m[2], std::stoul(m[3], nullptr, 16),
+                        std::stoul(m[4], nullptr, 16), ParseRect(m[5]), m[6]});
+  }
+  return controls;
+}
+
+// What the template holds, in tab order.
+struct Expected {
+  int id;
+  const char* cls;
+  const char* text;
+  long x, y, cx, cy;
+  unsigned long style;
+};
+const Expected kControls[] = {
+    {1, "Button", "确定", 70, 79, 50, 14, 0x50010001},
+    {2, "Button", "退出", 175, 79, 50, 14, 0x50010000},
+    {1002, "Static", "Nimbra", 7, 9, 281, 12, 0x50020001},
+    {1003, "Static", "版本：V0.1", 7, 23, 281, 8, 0x50020001},
+    {1000, "Edit", "tavi_fw_all.acl", 70, 47, 142, 14, 0x50810080},
+    {1001, "Button", "浏览文件", 213, 47, 50, 14, 0x50010000},
+    {1005, "Static", "文件路径", 32, 49, 38, 8, 0x50020000},
+};
+
+constexpr unsigned long kWsBorder = 0x00800000;
+constexpr unsigned long kWsExClientEdge = 0x00000200;
+constexpr unsigned long kWsClipSiblings = 0x04000000;
+constexpr unsigned long kDs3dLook = 0x0004;
+constexpr unsigned long kDialogStyle = 0x90CA00C8;
+
+class DialogTest : public ToolTest {};
+
+TEST_F(DialogTest, FirstDisplayShowsTheTemplateCentredWithFocusOnConfirm) {
+  StartTool();
+  const DriverOutput dump = Dump();
+  const auto& v = dump.values;
+  const std::string screenshot = session().Screenshot("main-dialog");
+  std::printf("screenshot of the dialog: %s\n", screenshot.c_str());
+
+  EXPECT_EQ(v.at("caption"), kDialogCaption);
+  EXPECT_EQ(v.at("class"), "#32770");
+  // The dialog manager adds a 3D look and sibling clipping at run time; nothing else may differ.
+  EXPECT_EQ(std::stoul(v.at("style"), nullptr, 16) & ~(kWsClipSiblings | kDs3dLook),
+            kDialogStyle);
+  EXPECT_EQ(v.at("defid"), "1");
+  EXPECT_EQ(v.at("focus"), "1");
+  EXPECT_EQ(v.at("taborder"), "1 2 1000 1001");
+  EXPECT_EQ(v.at("iconic"), "0");
+
+  long baseX = 0;
+  long baseY = 0;
+  std::istringstream(v.at("base")) >> baseX >> baseY;
+  ASSERT_GT(baseX, 0);
+  ASSERT_GT(baseY, 0);
+
+  const Rect client = ParseRect(v.at("client"));
+  EXPECT_EQ(client.right - client.left, MulDiv(295, baseX, 4));
+  EXPECT_EQ(client.bottom - client.top, MulDiv(107, baseY, 8));
+
+  const Rect window = ParseRect(v.at("rect"));
+  const Rect work = ParseRect(v.at("workarea"));
+  const long width = window.right - window.left;
+  const long height = window.bottom - window.top;
+  EXPECT_EQ(window.left, work.left + (work.right - work.left - width) / 2);
+  EXPECT_EQ(window.top, work.top + (work.bottom - work.top - height) / 2);
+
+  const auto controls = Controls(dump);
+  ASSERT_EQ(controls.size(), std::size(kControls)) << "every control, nothing more";
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const Control& got = controls[i];
+    const Expected& want = kControls[i];
+    SCOPED_TRACE("control " + std::to_string(want.id));
+    EXPECT_EQ(got.id, want.id);
+    EXPECT_EQ(got.cls, want.cls);
+    EXPECT_EQ(got.text, want.text);
+    // An edit's border is drawn as a client edge at run time.
+    unsigned long wantStyle = want.style;
+    unsigned long wantExstyle = 0;
+    if (got.cls == "Edit") {
+      wantStyle &= ~kWsBorder;
+      wantExstyle = kWsExClientEdge;
+    }
+    EXPECT_EQ(got.style & ~kWsClipSiblings, wantStyle);
+    EXPECT_EQ(got.exstyle, wantExstyle);
+    EXPECT_EQ(got.rect.left, MulDiv(want.x, baseX, 4));
+    EXPECT_EQ(got.rect.top, MulDiv(want.y, baseY, 8));
+    EXPECT_EQ(got.rect.right - got.rect.left, MulDiv(want.cx, baseX, 4));
+    EXPECT_EQ(got.rect.bottom - got.rect.top, MulDiv(want.cy, baseY, 8));
+  }
+}
+
+TEST_F(DialogTest, CaptionShowsTheApplicationIcon) {
+  StartTool();
+  const RunResult icon = session().Driver(
+      {"caption-icon", kDialogCaption, harness::WineSession::WindowsPath(TAVI_X64_DIR "/tavi_marlo.exe")});
+  EXPECT_EQ(icon.exitCode, 0) << icon.out << icon.err;
+  EXPECT_EQ(harness::ParseDriverOutput(icon.out).values["icon"], "application") << icon.out;
+}
+
+// Each way a person leaves the program ends the process.
+struct Exit {
+  const char* name;
+  std::vector<std::string> command;
+};
+
+class DialogExitTest : public ToolTest, public ::testing::WithParamInterface<Exit> {};
+
+TEST_P(DialogExitTest, EndsTheProcess) {
+  StartTool();
+  const RunResult result = session().Driver(GetParam().command);
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_TRUE(m_tool.WaitExit(10000)) << "the tool is still running";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DialogExitTest,
+    ::testing::Values(Exit{"ExitButton", {"click", kDialogCaption, "2"}},
+                      Exit{"Escape", {"key", kDialogCaption, "27"}},
+                      Exit{"CloseBox", {"close", kDialogCaption}}),
+    [](const ::testing::TestParamInfo<Exit>& info) { return std::string(info.param.name); });
+
+TEST_F(DialogTest, ConfirmRunsTheUpgradeAndKeepsTheDialogOpen) {
+  StartTool();
+  // No printer is attached: the upgrade reports that and the dialog stays.
+  Click(1);
+  const DriverOutput box = AnswerMessageBox();
+  EXPECT_EQ(box.values.at("box.caption"), "tavi_marlo");
+  EXPECT_EQ(box.values.at("box.owner"), "dialog");
+  EXPECT_FALSE(m_tool.WaitExit(1000)) << "confirm closed the dialog";
+  EXPECT_EQ(PathText(), "tavi_fw_all.acl");
+}
+
+TEST_F(DialogTest, BrowseOffersFirmwareFirstAndCancelKeepsATypedPath) {
+  StartTool();
+  SetPath("C:\\typed by hand\\image.acl");
+  Click(1001);
+  const RunResult files = session().Driver({"filedlg", kDialogCaption, "cancel"});
+  ASSERT_EQ(files.exitCode, 0) << files.out << files.err;
+  const DriverOutput out = harness::ParseDriverOutput(files.out);
+  EXPECT_EQ(out.values.at("filedlg.dialog_enabled"), "0") << "the main dialog is disabled";
+  bool filterSeen = false;
+  for (const auto& line : out.lines) {
+    if (line.find("entries=Firmware Files (*.acl)|All Files (*.*)") != std::string::npos) {
+      filterSeen = true;
+      EXPECT_NE(line.find("selected=0"), std::string::npos) << line;
+    }
+  }
+  EXPECT_TRUE(filterSeen) << files.out;
+  EXPECT_EQ(PathText(), "C:\\\\typed by hand\\\\image.acl");
+}
+
+TEST_F(DialogTest, BrowseWithANewFileNamePutsItsFullPathInTheBox) {
+  StartTool();
+  const std::string missing = harness::WineSession::WindowsPath(m_folder) + "\\not-there-yet.acl";
+  Click(1001);
+  const RunResult files = session().Driver({"filedlg", kDialogCaption, "open", missing});
+  ASSERT_EQ(files.exitCode, 0) << files.out << files.err;
+  std::string escaped;
+  for (char c : missing) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_EQ(PathText(), escaped);
+}
+
+}  // namespace

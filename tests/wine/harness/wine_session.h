@@ -1,0 +1,80 @@
+// One headless X server and one throwaway Wine prefix for a test program's whole run, and the
+// means to start the tool in it and work it with the driver.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/wine/harness/process.h"
+
+namespace harness {
+
+// The dialog's caption, by which the driver finds it.
+constexpr char kDialogCaption[] = "欢迎使用";
+constexpr int kWineTimeoutMs = 30000;
+
+class WineSession {
+ public:
+  // Boots the session on first use; it lives until the program ends.
+  static WineSession& Get();
+
+  WineSession(const WineSession&) = delete;
+  WineSession& operator=(const WineSession&) = delete;
+  ~WineSession();
+
+  bool Ready() const { return m_ready; }
+  const std::string& Failure() const { return m_failure; }
+  const std::string& Prefix() const { return m_prefix; }
+  const std::string& Display() const { return m_display; }
+  // A fresh folder under the session's own, removed with it.
+  std::string NewFolder(const std::string& name);
+
+  RunResult Wine(const std::vector<std::string>& args, int timeoutMs = kWineTimeoutMs);
+  RunResult Driver(const std::vector<std::string>& args, int timeoutMs = kWineTimeoutMs);
+  // Saves a picture of the whole screen and gives its path, or an empty text.
+  std::string Screenshot(const std::string& name);
+
+  // The Windows form (Z:\...) of a path of this system.
+  static std::string WindowsPath(const std::string& path);
+
+ private:
+  WineSession();
+  bool Boot();
+  bool StartDisplay();
+
+  bool m_ready = false;
+  std::string m_failure;
+  std::string m_root;
+  std::string m_prefix;
+  std::string m_display;
+  pid_t m_xvfb = -1;
+  int m_folders = 0;
+};
+
+// The tool, started under Wine in a folder of its own.
+class Tool {
+ public:
+  Tool() = default;
+  Tool(const Tool&) = delete;
+  Tool& operator=(const Tool&) = delete;
+
+  // Starts the tool with `cwd` as its current directory and waits for its dialog.
+  bool Start(const std::string& cwd, const std::vector<std::string>& env = {});
+  bool WaitExit(int timeoutMs) { return m_process.WaitExit(timeoutMs); }
+  bool Running() const { return m_process.Running(); }
+  const std::string& Log() const { return m_log; }
+
+ private:
+  Background m_process;
+  std::string m_log;
+};
+
+// "key=value" lines of a driver run; repeated keys keep their lines in `lines`.
+struct DriverOutput {
+  std::map<std::string, std::string> values;
+  std::vector<std::string> lines;
+};
+DriverOutput ParseDriverOutput(const std::string& out);
+
+}  // namespace harness

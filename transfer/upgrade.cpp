@@ -1,0 +1,98 @@
+#include "transfer/upgrade.h"
+
+#include <cwchar>
+
+#include "discovery/path_lookup.h"
+#include "discovery/port_lookup.h"
+#include "discovery/usbprint.h"
+#include "framework/file.h"
+#include "transfer/messages.h"
+#include "transfer/owners.h"
+
+namespace transfer {
+namespace {
+
+constexpr wchar_t kProductId[] = L"A4A8";
+constexpr wchar_t kVendorId[] = L"0525";
+constexpr std::size_t kPortNameChars = 256;
+constexpr DWORD kChunkBytes = 64 * 1024;
+
+// Streams `remaining` bytes of the file to the device, one write per chunk. Gives false at the
+// first chunk that is not read or not written in full: a short read would leave bytes of the
+// previous chunk in the buffer, and a short write says nothing of what reached the printer.
+bool SendAll(platform::Platform& os, framework::CFile& file, HANDLE device, void* buffer,
+             ULONGLONG remaining) {
+  while (remaining > 0) {
+    const DWORD chunk = remaining < kChunkBytes ? static_cast<DWORD>(remaining) : kChunkBytes;
+    if (file.Read(buffer, chunk) != chunk) return false;
+    DWORD written = 0;
+    // The write's own result is not consulted: a failed write leaves the count at 0.
+    os.WriteFile(device, buffer, chunk, &written, nullptr);
+    if (written != chunk) return false;
+    remaining -= chunk;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& messages) {
+  if (firmwarePath == nullptr || firmwarePath[0] == L'\0') {
+    messages.Show(kMsgNoFile);
+    return;
+  }
+
+  // The lookup's own buffer is overwritten by its next call: keep a copy.
+  wchar_t portName[kPortNameChars] = {};
+  const wchar_t* found = discovery::FindPortName(os, kProductId, kVendorId);
+  if (found != nullptr) std::wcsncpy(portName, found, kPortNameChars - 1);
+  if (portName[0] == L'\0') {
+    messages.Show(kMsgNoDevice);
+    return;
+  }
+
+  // Not consulted: an empty or stale device path fails to open below.
+  wchar_t devicePath[discovery::kDevicePathChars] = {};
+  discovery::FindDevicePath(os, portName, devicePath);
+
+  HandleOwner device(os, os.CreateFileW(devicePath, GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!device.IsValid()) {
+    messages.Show(kMsgDeviceNotOpened);
+    return;
+  }
+
+  framework::CFile file(os);
+  if (file.Open(firmwarePath, framework::CFile::modeRead) == FALSE) {
+    messages.Show(kMsgFileNotOpened);
+    device.Close();
+    return;
+  }
+
+  // 64 bits, so that a file of any size is sent whole.
+  const ULONGLONG length = file.GetLength();
+
+  HeapBlock buffer(os, os.HeapAlloc(kChunkBytes));
+  if (buffer.Get() == nullptr) {
+    messages.Show(kMsgNoMemory);
+    device.Close();
+    file.Close();
+    return;
+  }
+
+  // A failure is told while everything is still held; success only once it is all released.
+  if (!SendAll(os, file, device.Get(), buffer.Get(), length)) {
+    messages.Show(kMsgSendFailed);
+    file.Close();
+    device.Close();
+    buffer.Release();
+    return;
+  }
+  buffer.Release();
+  file.Close();
+  device.Close();
+  messages.Show(kMsgSent);
+}
+
+}  // namespace transfer

@@ -1,0 +1,23 @@
+// The Upgrade command's logic: validate the path, resolve the printer, open it and the firmware
+// file, stream the file in 64 KiB chunks and report the outcome.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace transfer {
+
+// Where the command's one message of each run goes (a message box in the program).
+class MessageSink {
+ public:
+  MessageSink() = default;
+  MessageSink(const MessageSink&) = delete;
+  MessageSink& operator=(const MessageSink&) = delete;
+  virtual ~MessageSink() = default;
+  virtual void Show(const wchar_t* text) = 0;
+};
+
+// Runs one upgrade with the path box's whole text. A failure to take the file's length or to read
+// it propagates as a CFileException, after every resource was released.
+void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& messages);
+
+}  // namespace transfer
