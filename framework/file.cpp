@@ -1,5 +1,6 @@
 #include "framework/file.h"
 
+#include <cstddef>
 #include <cwchar>
 
 namespace framework {
@@ -19,7 +20,7 @@ void CopyBounded(wchar_t (&target)[capacity], const wchar_t* source) {
   target[i] = L'\0';
 }
 
-bool IsLineEnd(wchar_t c) { return c == L'\r' || c == L'\n' || c == L' '; }
+bool IsTrailingBlank(wchar_t c) { return c == L'\r' || c == L'\n' || c == L' '; }
 
 }  // namespace
 
@@ -60,7 +61,7 @@ int CFileException::OsErrorToCause(LONG osError) {
 
 std::wstring CFileException::ErrorText(const wchar_t* causeText) const {
   std::wstring cause = causeText != nullptr ? causeText : L"";
-  while (!cause.empty() && IsLineEnd(cause.back())) cause.pop_back();
+  while (!cause.empty() && IsTrailingBlank(cause.back())) cause.pop_back();
   const std::wstring code = std::to_wstring(static_cast<DWORD>(m_lOsError));
 
   std::wstring text = kErrorHead;
@@ -89,17 +90,15 @@ BOOL CFile::Open(const wchar_t* fileName, UINT openFlags, CFileException* error)
   if (std::wcslen(fileName) >= MAX_PATH) return fail(ERROR_FILENAME_EXCED_RANGE, fileName);
 
   wchar_t fullPath[MAX_PATH];
-  wchar_t* namePart = nullptr;
-  const DWORD length = m_os.GetFullPathNameW(fileName, MAX_PATH, fullPath, &namePart);
+  const DWORD length = m_os.GetFullPathNameW(fileName, MAX_PATH, fullPath, nullptr);
   if (length == 0) return fail(m_os.GetLastError(), fileName);
   // A larger result is the capacity that the full path would need.
   if (length >= MAX_PATH) return fail(ERROR_FILENAME_EXCED_RANGE, fileName);
 
   // Opened as given: the full path is what errors name, not what is opened.
-  const HANDLE file = m_os.CreateFileW(fileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return fail(m_os.GetLastError(), fullPath);
-  m_hFile = file;
+  m_hFile = m_os.CreateFileW(fileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (m_hFile == INVALID_HANDLE_VALUE) return fail(m_os.GetLastError(), fullPath);
   CopyBounded(m_fullPath, fullPath);
   return TRUE;
 }

@@ -37,8 +37,9 @@ class CFileException {
   // The cause that an OS error code stands for.
   static int OsErrorToCause(LONG osError);
 
-  // The error box's text: the file's full path and the cause. `causeText` is the system's
-  // description of m_lOsError (trailing line ends are dropped); without one, the code alone.
+  // The error box's text for an error while the file is read: its full path and the cause.
+  // `causeText` is the system's description of m_lOsError (trailing line ends and blanks are
+  // dropped); without one, the cause line gives the code alone.
   std::wstring ErrorText(const wchar_t* causeText) const;
 
   int m_cause = none;

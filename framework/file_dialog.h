@@ -7,6 +7,8 @@
 #include "framework/file_filter.h"
 #include "framework/wnd.h"
 
+#include <commdlg.h>
+
 namespace framework {
 
 class CFileDialog {

@@ -3,6 +3,7 @@
 #   build/i686    the shipped program (32-bit)
 #   build/x64     its 64-bit twin and the test driver, which run under Wine here
 #   build/native  the portable logic and every test (ctest in this tree runs them all)
+# With tree names as arguments, builds only those (the cross trees need no native one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -14,6 +15,13 @@ configure() {  # tree, extra cmake arguments...
   cmake --build "$root/build/$tree" -j "$jobs"
 }
 
-configure i686 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-configure x64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
-configure native -DTAVI_I686_DIR="$root/build/i686" -DTAVI_X64_DIR="$root/build/x64"
+trees=("$@")
+[ ${#trees[@]} -gt 0 ] || trees=(i686 x64 native)
+for tree in "${trees[@]}"; do
+  case $tree in
+    i686) configure i686 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" ;;
+    x64) configure x64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" ;;
+    native) configure native -DTAVI_I686_DIR="$root/build/i686" -DTAVI_X64_DIR="$root/build/x64" ;;
+    *) echo "build: unknown tree $tree" >&2; exit 2 ;;
+  esac
+done

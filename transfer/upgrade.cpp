@@ -56,8 +56,8 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
   discovery::FindDevicePath(os, portName, devicePath);
 
   HandleOwner device(os, os.CreateFileW(devicePath, GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!device.IsValid()) {
     messages.Show(kMsgDeviceNotOpened);
     return;

@@ -1,7 +1,5 @@
-// File and device operations of the in-memory platform. Opens and closes go to the journal, as
-// "CreateFileW <name>", "CreateFileW <name> failed <code>" and "CloseHandle <name>", with the name
-// in its full form; reads and writes do not (a transfer makes thousands), the file and device
-// records count them instead.
+// File and device operations of the in-memory platform (see memory_files.h for what they keep of
+// the platform's behaviour).
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -35,7 +33,7 @@ const BYTE* SyntheticPattern() {
 // the stream from `offset`; stops early when it gives false.
 template <typename Piece>
 bool ForEachSyntheticRun(ULONGLONG offset, std::size_t count, Piece piece) {
-  std::size_t position = static_cast<std::size_t>(offset % kSyntheticPeriod);
+  auto position = static_cast<std::size_t>(offset % kSyntheticPeriod);
   for (std::size_t done = 0; done < count;) {
     const std::size_t run = std::min(count - done, kSyntheticPeriod - position);
     if (!piece(SyntheticPattern() + position, done, run)) return false;
@@ -69,10 +67,10 @@ void FillSynthetic(ULONGLONG offset, BYTE* out, std::size_t count) {
 }
 
 bool SameAsSynthetic(ULONGLONG offset, const BYTE* data, std::size_t count) {
-  return ForEachSyntheticRun(
-      offset, count, [data](const BYTE* pattern, std::size_t done, std::size_t run) {
-        return std::memcmp(data + done, pattern, run) == 0;
-      });
+  return ForEachSyntheticRun(offset, count,
+                             [data](const BYTE* pattern, std::size_t done, std::size_t run) {
+                               return std::memcmp(data + done, pattern, run) == 0;
+                             });
 }
 
 MemoryFile& FileWorld::AddFile(const std::wstring& fullPath, std::vector<BYTE> bytes) {
@@ -106,7 +104,8 @@ std::wstring FileWorld::FullPath(const std::wstring& name) const {
   std::wstring rest;
   if (StartsWith(path, L"\\\\")) {
     const auto serverEnd = path.find(L'\\', 2);
-    const auto shareEnd = serverEnd == std::wstring::npos ? serverEnd : path.find(L'\\', serverEnd + 1);
+    const auto shareEnd =
+        serverEnd == std::wstring::npos ? serverEnd : path.find(L'\\', serverEnd + 1);
     root = path.substr(0, shareEnd);
     rest = shareEnd == std::wstring::npos ? L"" : path.substr(shareEnd);
   } else if (path.size() >= 2 && path[1] == L':') {
@@ -153,8 +152,8 @@ std::wstring FileWorld::FullPath(const std::wstring& name) const {
 }
 
 HANDLE MemoryPlatform::CreateFileW(const wchar_t* name, DWORD access, DWORD share,
-                                   SECURITY_ATTRIBUTES*, DWORD disposition, DWORD,
-                                   HANDLE templateFile) {
+                                   SECURITY_ATTRIBUTES* /*security*/, DWORD disposition,
+                                   DWORD /*flags*/, HANDLE templateFile) {
   const std::wstring given = name != nullptr ? name : L"";
   const std::wstring full = given.empty() ? given : files.FullPath(given);
   const auto refuse = [&](DWORD error) {
@@ -196,10 +195,10 @@ HANDLE MemoryPlatform::CreateFileW(const wchar_t* name, DWORD access, DWORD shar
   return ToHandle(number);
 }
 
-BOOL MemoryPlatform::ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* read,
+BOOL MemoryPlatform::ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read,
                               OVERLAPPED* overlapped) {
   if (read != nullptr) *read = 0;
-  const auto entry = files.open.find(ToNumber(handle));
+  const auto entry = files.open.find(ToNumber(file));
   if (entry == files.open.end()) {
     lastError = ERROR_INVALID_HANDLE;
     return FALSE;
@@ -216,38 +215,38 @@ BOOL MemoryPlatform::ReadFile(HANDLE handle, void* buffer, DWORD toRead, DWORD* 
   // A printer has nothing to say.
   if (opened.device != nullptr) return TRUE;
 
-  MemoryFile& file = *opened.file;
-  const int call = file.readCalls++;
-  if (call == file.failReadAt) {
-    lastError = file.readError;
+  MemoryFile& stored = *opened.file;
+  const int call = stored.readCalls++;
+  if (call == stored.failReadAt) {
+    lastError = stored.readError;
     return FALSE;
   }
-  if (call == file.shrinkAtRead) {
-    if (file.claimedLength) {
-      file.claimedLength = std::min(*file.claimedLength, file.shrinkToLength);
-    } else if (file.shrinkToLength < file.bytes.size()) {
-      file.bytes.resize(static_cast<std::size_t>(file.shrinkToLength));
+  if (call == stored.shrinkAtRead) {
+    if (stored.claimedLength) {
+      stored.claimedLength = std::min(*stored.claimedLength, stored.shrinkToLength);
+    } else if (stored.shrinkToLength < stored.bytes.size()) {
+      stored.bytes.resize(static_cast<std::size_t>(stored.shrinkToLength));
     }
   }
 
-  const ULONGLONG length = file.Length();
+  const ULONGLONG length = stored.Length();
   const ULONGLONG available = opened.position < length ? length - opened.position : 0;
   const DWORD count = available < toRead ? static_cast<DWORD>(available) : toRead;
   auto* out = static_cast<BYTE*>(buffer);
-  if (file.claimedLength) {
+  if (stored.claimedLength) {
     FillSynthetic(opened.position, out, count);
   } else if (count > 0) {
-    std::memcpy(out, file.bytes.data() + opened.position, count);
+    std::memcpy(out, stored.bytes.data() + opened.position, count);
   }
   opened.position += count;
   *read = count;
   return TRUE;
 }
 
-BOOL MemoryPlatform::WriteFile(HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written,
+BOOL MemoryPlatform::WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
                                OVERLAPPED* overlapped) {
   if (written != nullptr) *written = 0;
-  const auto entry = files.open.find(ToNumber(handle));
+  const auto entry = files.open.find(ToNumber(file));
   if (entry == files.open.end()) {
     lastError = ERROR_INVALID_HANDLE;
     return FALSE;
@@ -269,8 +268,8 @@ BOOL MemoryPlatform::WriteFile(HANDLE handle, const void* buffer, DWORD toWrite,
     lastError = device.writeError;
     return FALSE;
   }
-  const DWORD taken = call == device.shortWriteAt ? std::min(device.shortWriteTakes, toWrite)
-                                                  : toWrite;
+  const DWORD taken =
+      call == device.shortWriteAt ? std::min(device.shortWriteTakes, toWrite) : toWrite;
   const auto* bytes = static_cast<const BYTE*>(buffer);
   if (device.expectSynthetic) {
     if (!SameAsSynthetic(device.receivedCount, bytes, taken)) device.matchedSynthetic = false;
@@ -282,8 +281,8 @@ BOOL MemoryPlatform::WriteFile(HANDLE handle, const void* buffer, DWORD toWrite,
   return TRUE;
 }
 
-BOOL MemoryPlatform::GetFileSizeEx(HANDLE handle, LARGE_INTEGER* size) {
-  const auto entry = files.open.find(ToNumber(handle));
+BOOL MemoryPlatform::GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
+  const auto entry = files.open.find(ToNumber(file));
   if (entry == files.open.end()) {
     lastError = ERROR_INVALID_HANDLE;
     return FALSE;

@@ -4,6 +4,10 @@
 // GetFullPathNameW does; devices are found by their device path as given ("\\?\usb#..."). Names
 // compare without regard to case. Handles are distinct numbers, never reused; share modes are
 // honoured between the handles of this world.
+//
+// Opens and closes go to the platform's journal as "CreateFileW <name>", "CreateFileW <name>
+// failed <code>" and "CloseHandle <name>", the name in its full form. Reads and writes do not (a
+// transfer makes thousands): the file and device records count them.
 #pragma once
 
 #include <cstddef>
@@ -77,6 +81,7 @@ struct FileWorld {
   std::map<std::wstring, MemoryFile, CaseInsensitiveLess> files;      // by full path
   std::map<std::wstring, MemoryDevice, CaseInsensitiveLess> devices;  // by device path
 
+  // Each replaces what was there by that name; a relative name is resolved now.
   MemoryFile& AddFile(const std::wstring& fullPath, std::vector<BYTE> bytes);
   // A file of `length` synthetic bytes that are never stored.
   MemoryFile& AddSyntheticFile(const std::wstring& fullPath, ULONGLONG length);

@@ -24,8 +24,9 @@ class ByteReader {
     return Has(at, 2) ? static_cast<std::uint16_t>(bytes_[at] | bytes_[at + 1] << 8) : 0;
   }
   std::uint32_t U32(std::size_t at) {
-    return Has(at, 4) ? static_cast<std::uint32_t>(U16(at) | static_cast<std::uint32_t>(U16(at + 2)) << 16)
-                      : 0;
+    return Has(at, 4)
+               ? static_cast<std::uint32_t>(U16(at) | static_cast<std::uint32_t>(U16(at + 2)) << 16)
+               : 0;
   }
 
   // A null-terminated UTF-16 text; at moves past the terminator.

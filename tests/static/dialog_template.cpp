@@ -78,7 +78,7 @@ bool DecodeDialogTemplate(const Bytes& data, DialogTemplate& dialog) {
 }
 
 std::string ClassName(const NameOrOrdinal& windowClass) {
-  static constexpr std::array<const char*, 6> kPredefined{"Button", "Edit", "Static",
+  static constexpr std::array<const char*, 6> kPredefined{"Button",  "Edit",      "Static",
                                                           "ListBox", "ScrollBar", "ComboBox"};
   if (windowClass.ordinal >= 0x80 && windowClass.ordinal < 0x80 + kPredefined.size()) {
     return kPredefined[windowClass.ordinal - 0x80u];

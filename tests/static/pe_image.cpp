@@ -1,8 +1,8 @@
 #include "pe_image.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
+#include "files.h"
 #include "text.h"
 
 namespace pe {
@@ -61,7 +61,8 @@ class Parser {
       if (!Offset(resources, root)) return Fail(error, "resource directory outside every section");
       resourceBase_ = root;
       Resource path;
-      if (!ResourceDirectory(root, 0, path, image.resources)) return Fail(error, "damaged resource directory");
+      if (!ResourceDirectory(root, 0, path, image.resources))
+        return Fail(error, "damaged resource directory");
     }
     return true;
   }
@@ -126,7 +127,8 @@ class Parser {
       if (level == 0) path.type = Id(nameField);
       if (level == 1) path.name = Id(nameField);
       if (isDirectory) {
-        if (!ResourceDirectory(resourceBase_ + (target & ~kHighBit), level + 1, path, out)) return false;
+        if (!ResourceDirectory(resourceBase_ + (target & ~kHighBit), level + 1, path, out))
+          return false;
         continue;
       }
       path.language = static_cast<std::uint16_t>(nameField);
@@ -148,12 +150,11 @@ class Parser {
 }  // namespace
 
 bool ReadImage(const std::string& path, Image& image, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path;
+  const Bytes file = ReadFile(path);
+  if (file.empty()) {
+    error = "cannot read " + path;
     return false;
   }
-  const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   image = Image{};
   if (!Parser(file).Parse(image, error)) {
     error = path + ": " + error;
@@ -163,10 +164,11 @@ bool ReadImage(const std::string& path, Image& image, std::string& error) {
 }
 
 const Resource* FindResource(const Image& image, std::uint16_t type, std::uint16_t name) {
-  for (const Resource& resource : image.resources) {
-    if (resource.type == ResourceId{type, {}} && resource.name == ResourceId{name, {}}) return &resource;
-  }
-  return nullptr;
+  const auto found =
+      std::find_if(image.resources.begin(), image.resources.end(), [&](const Resource& r) {
+        return r.type == ResourceId{type, {}} && r.name == ResourceId{name, {}};
+      });
+  return found == image.resources.end() ? nullptr : &*found;
 }
 
 std::string Describe(const ResourceId& id) {

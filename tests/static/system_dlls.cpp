@@ -1,5 +1,6 @@
 #include "system_dlls.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -13,13 +14,14 @@ namespace {
 // Windows version ships. The Universal CRT's api-ms-win-crt-* sets are left out on purpose:
 // Windows 7 only has them with an optional update, and this tool's builds do not use them.
 constexpr std::array<std::string_view, 12> kSystemDlls{
-    "kernel32.dll", "user32.dll",   "gdi32.dll",   "comctl32.dll", "comdlg32.dll", "ole32.dll",
-    "oleaut32.dll", "shell32.dll",  "shlwapi.dll", "advapi32.dll", "setupapi.dll", "msvcrt.dll"};
+    "kernel32.dll", "user32.dll",  "gdi32.dll",   "comctl32.dll", "comdlg32.dll", "ole32.dll",
+    "oleaut32.dll", "shell32.dll", "shlwapi.dll", "advapi32.dll", "setupapi.dll", "msvcrt.dll"};
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
       return false;
     }
   }
@@ -29,10 +31,8 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool IsSystemDll(std::string_view name) {
-  for (std::string_view dll : kSystemDlls) {
-    if (EqualIgnoringCase(name, dll)) return true;
-  }
-  return false;
+  return std::any_of(kSystemDlls.begin(), kSystemDlls.end(),
+                     [name](std::string_view dll) { return EqualIgnoringCase(name, dll); });
 }
 
 }  // namespace pe

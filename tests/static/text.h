@@ -1,11 +1,14 @@
-// UTF-16 texts of resources shown as UTF-8, so that comparisons and failure messages read as
-// the texts themselves.
+// Texts for comparisons and failure messages: UTF-16 resource texts as UTF-8, numbers in hex.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace pe {
 
 std::string Utf8(const std::u16string& text);
+
+// "0x90CA00C8": styles, machines and flags read best in hexadecimal.
+std::string Hex(std::uint32_t value);
 
 }  // namespace pe

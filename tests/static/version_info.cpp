@@ -1,5 +1,6 @@
 #include "version_info.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pe {
@@ -45,10 +46,9 @@ bool DecodeNode(ByteReader& in, std::size_t at, std::size_t end, int depth, Vers
 }  // namespace
 
 const VersionNode* VersionNode::Child(const std::u16string& childKey) const {
-  for (const VersionNode& child : children) {
-    if (child.key == childKey) return &child;
-  }
-  return nullptr;
+  const auto found = std::find_if(children.begin(), children.end(),
+                                  [&](const VersionNode& child) { return child.key == childKey; });
+  return found == children.end() ? nullptr : &*found;
 }
 
 bool DecodeVersionInfo(const Bytes& data, VersionNode& root) {
@@ -60,11 +60,11 @@ bool DecodeVersionInfo(const Bytes& data, VersionNode& root) {
 bool DecodeFixedFileInfo(const Bytes& value, FixedFileInfo& info) {
   if (value.size() != kFixedFileInfoSize) return false;
   ByteReader in(value);
-  std::uint32_t* fields[] = {&info.signature,        &info.structVersion,   &info.fileVersionMs,
-                             &info.fileVersionLs,    &info.productVersionMs, &info.productVersionLs,
-                             &info.fileFlagsMask,    &info.fileFlags,       &info.fileOs,
-                             &info.fileType,         &info.fileSubtype,     &info.fileDateMs,
-                             &info.fileDateLs};
+  std::uint32_t* const fields[] = {
+      &info.signature,        &info.structVersion,    &info.fileVersionMs, &info.fileVersionLs,
+      &info.productVersionMs, &info.productVersionLs, &info.fileFlagsMask, &info.fileFlags,
+      &info.fileOs,           &info.fileType,         &info.fileSubtype,   &info.fileDateMs,
+      &info.fileDateLs};
   std::size_t at = 0;
   for (std::uint32_t* field : fields) {
     *field = in.U32(at);

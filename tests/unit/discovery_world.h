@@ -85,6 +85,14 @@ inline std::vector<DWORD> InterfaceIndices(const MemoryPlatform& os) {
   return indices;
 }
 
+// Names the instances of a table of cases by the cases' `name` fields.
+struct ByName {
+  template <typename Case>
+  std::string operator()(const testing::TestParamInfo<Case>& instance) const {
+    return instance.param.name;
+  }
+};
+
 // Forwards every operation to a MemoryPlatform and records what the in-memory platform keeps no
 // record of: the capacities passed to StringFromGUID2 and the lstrcmpiW calls.
 class Recording final : public platform::Platform {

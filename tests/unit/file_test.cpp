@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,14 @@ using platform::memory::MemoryPlatform;
 constexpr wchar_t kCurrentDirectory[] = L"C:\\work";
 constexpr wchar_t kFirmware[] = L"C:\\work\\fw.acl";
 
+// Test names from the cases' own names.
+struct ByName {
+  template <typename Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& test) const {
+    return test.param.name;
+  }
+};
+
 std::vector<BYTE> Bytes(std::size_t count) {
   std::vector<BYTE> bytes(count);
   platform::memory::FillSynthetic(0, bytes.data(), count);
@@ -25,16 +36,14 @@ std::vector<BYTE> Bytes(std::size_t count) {
 }
 
 bool Contains(const std::vector<std::wstring>& journal, const std::wstring& event) {
-  for (const auto& entry : journal) {
-    if (entry == event) return true;
-  }
-  return false;
+  return std::find(journal.begin(), journal.end(), event) != journal.end();
 }
 
-int Opens(const MemoryPlatform& os) {
-  int opens = 0;
-  for (const auto& entry : os.journal) opens += entry.rfind(L"CreateFileW ", 0) == 0 ? 1 : 0;
-  return opens;
+// CreateFileW calls, successful or not.
+std::ptrdiff_t Opens(const MemoryPlatform& os) {
+  return std::count_if(os.journal.begin(), os.journal.end(), [](const std::wstring& event) {
+    return event.rfind(L"CreateFileW ", 0) == 0;
+  });
 }
 
 class FileTest : public ::testing::Test {
@@ -117,6 +126,7 @@ struct NameCase {
   std::wstring fileName;
   bool opens;
 };
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 class FileNameTest : public FileTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -137,6 +147,13 @@ TEST_P(FileNameTest, OpensOnlyNamesThatFit) {
   }
 }
 
+// `count` times ".\", which the full form drops.
+std::wstring Dots(std::size_t count) {
+  std::wstring dots;
+  for (std::size_t i = 0; i < count; ++i) dots += L".\\";
+  return dots;
+}
+
 // "C:\" and 256 characters make 259; "C:\work\" and 251 make 259 once resolved.
 INSTANTIATE_TEST_SUITE_P(
     Lengths, FileNameTest,
@@ -144,8 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"Absolute260", L"C:\\" + std::wstring(257, L'a'), false},
                       NameCase{"RelativeWithFullForm259", std::wstring(251, L'b'), true},
                       NameCase{"RelativeWithFullForm260", std::wstring(252, L'b'), false},
-                      NameCase{"Relative259WithLongerFullForm", std::wstring(259, L'c'), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      NameCase{"Relative259WithLongerFullForm", std::wstring(259, L'c'), false},
+                      NameCase{"Dotted259WithShortFullForm", Dots(126) + L"fwx.acl", true},
+                      NameCase{"Dotted260WithShortFullForm", Dots(127) + L"fw.acl", false}),
+    ByName());
 
 // ---- The full path kept is the platform's full form of the name. ----
 
@@ -154,6 +173,7 @@ struct FullPathCase {
   const wchar_t* fileName;
   const wchar_t* fullPath;
 };
+void PrintTo(const FullPathCase& c, std::ostream* out) { *out << c.name; }
 
 class FullPathTest : public FileTest, public ::testing::WithParamInterface<FullPathCase> {};
 
@@ -177,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FullPathCase{"TrailingBlanksAndDots", L"fw.acl . ", L"C:\\work\\fw.acl"},
                       FullPathCase{"Share", L"\\\\server\\share\\a\\..\\fw.acl",
                                    L"\\\\server\\share\\fw.acl"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ByName());
 
 // ---- Failures to open: a result, and the exception record when one is given. ----
 
@@ -189,6 +209,7 @@ struct OpenFailure {
   DWORD osError;
   const wchar_t* reportedName;
 };
+void PrintTo(const OpenFailure& c, std::ostream* out) { *out << c.name; }
 
 class OpenFailureTest : public FileTest, public ::testing::WithParamInterface<OpenFailure> {};
 
@@ -209,18 +230,17 @@ TEST_P(OpenFailureTest, GivesFalseAndTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, OpenFailureTest,
-    ::testing::Values(
-        OpenFailure{"Missing", [](MemoryPlatform&) {}, L"fw.acl", CFileException::fileNotFound,
-                    ERROR_FILE_NOT_FOUND, kFirmware},
-        OpenFailure{"HeldByAnotherProgram",
-                    [](MemoryPlatform& os) {
-                      os.files.AddFile(kFirmware, Bytes(1)).heldByOtherProgram = true;
-                    },
-                    L"fw.acl", CFileException::sharingViolation, ERROR_SHARING_VIOLATION,
-                    kFirmware},
-        OpenFailure{"Empty", [](MemoryPlatform&) {}, L"", CFileException::badPath,
-                    ERROR_INVALID_NAME, L""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(OpenFailure{"Missing", [](MemoryPlatform&) {}, L"fw.acl",
+                                  CFileException::fileNotFound, ERROR_FILE_NOT_FOUND, kFirmware},
+                      OpenFailure{"HeldByAnotherProgram",
+                                  [](MemoryPlatform& os) {
+                                    os.files.AddFile(kFirmware, Bytes(1)).heldByOtherProgram = true;
+                                  },
+                                  L"fw.acl", CFileException::sharingViolation,
+                                  ERROR_SHARING_VIOLATION, kFirmware},
+                      OpenFailure{"Empty", [](MemoryPlatform&) {}, L"", CFileException::badPath,
+                                  ERROR_INVALID_NAME, L""}),
+    ByName());
 
 TEST_F(FileTest, OpenWithoutARecordOnlyGivesFalse) {
   CFile file(os);
@@ -245,6 +265,7 @@ struct ThrowCase {
   int cause;
   DWORD osError;
 };
+void PrintTo(const ThrowCase& c, std::ostream* out) { *out << c.name; }
 
 class FileExceptionTest : public FileTest, public ::testing::WithParamInterface<ThrowCase> {};
 
@@ -253,9 +274,9 @@ TEST_P(FileExceptionTest, CarriesTheCauseAndTheFullPath) {
   c.arrange(os.files.AddFile(kFirmware, Bytes(100)));
   CFile file(os);
   ASSERT_TRUE(file.Open(L"fw.acl", CFile::modeRead));
-  std::vector<BYTE> buffer(100);
 
   try {
+    std::vector<BYTE> buffer(100);
     file.Read(buffer.data(), static_cast<UINT>(file.GetLength()));
     FAIL() << "no exception";
   } catch (const CFileException& error) {
@@ -267,13 +288,14 @@ TEST_P(FileExceptionTest, CarriesTheCauseAndTheFullPath) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, FileExceptionTest,
-    ::testing::Values(
-        ThrowCase{"GetLength",
-                  [](platform::memory::MemoryFile& f) { f.sizeError = ERROR_ACCESS_DENIED; },
-                  CFileException::accessDenied, ERROR_ACCESS_DENIED},
-        ThrowCase{"Read", [](platform::memory::MemoryFile& f) { f.failReadAt = 0; },
-                  CFileException::hardIO, ERROR_GEN_FAILURE}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ThrowCase{"GetLength",
+                                [](platform::memory::MemoryFile& f) {
+                                  f.sizeError = ERROR_ACCESS_DENIED;
+                                },
+                                CFileException::accessDenied, ERROR_ACCESS_DENIED},
+                      ThrowCase{"Read", [](platform::memory::MemoryFile& f) { f.failReadAt = 0; },
+                                CFileException::hardIO, ERROR_GEN_FAILURE}),
+    ByName());
 
 TEST(FileExceptionCause, FollowsTheOsError) {
   const struct {

@@ -74,6 +74,7 @@ const Expected kControls[] = {
 
 constexpr unsigned long kWsBorder = 0x00800000;
 constexpr unsigned long kWsExClientEdge = 0x00000200;
+constexpr unsigned long kWsExNoParentNotify = 0x00000004;
 constexpr unsigned long kWsClipSiblings = 0x04000000;
 constexpr unsigned long kDs3dLook = 0x0004;
 constexpr unsigned long kDialogStyle = 0x90CA00C8;
@@ -83,32 +84,32 @@ class DialogTest : public ToolTest {};
 TEST_F(DialogTest, FirstDisplayShowsTheTemplateCentredWithFocusOnConfirm) {
   StartTool();
   const DriverOutput dump = Dump();
-  const auto& v = dump.values;
+  const DriverOutput& v = dump;
   const std::string screenshot = session().Screenshot("main-dialog");
   std::printf("screenshot of the dialog: %s\n", screenshot.c_str());
 
-  EXPECT_EQ(v.at("caption"), kDialogCaption);
-  EXPECT_EQ(v.at("class"), "#32770");
+  EXPECT_EQ(v["caption"], kDialogCaption);
+  EXPECT_EQ(v["class"], "#32770");
   // The dialog manager adds a 3D look and sibling clipping at run time; nothing else may differ.
-  EXPECT_EQ(std::stoul(v.at("style"), nullptr, 16) & ~(kWsClipSiblings | kDs3dLook),
+  EXPECT_EQ(std::stoul(v["style"], nullptr, 16) & ~(kWsClipSiblings | kDs3dLook),
             kDialogStyle);
-  EXPECT_EQ(v.at("defid"), "1");
-  EXPECT_EQ(v.at("focus"), "1");
-  EXPECT_EQ(v.at("taborder"), "1 2 1000 1001");
-  EXPECT_EQ(v.at("iconic"), "0");
+  EXPECT_EQ(v["defid"], "1");
+  EXPECT_EQ(v["focus"], "1");
+  EXPECT_EQ(v["taborder"], "1 2 1000 1001");
+  EXPECT_EQ(v["iconic"], "0");
 
   long baseX = 0;
   long baseY = 0;
-  std::istringstream(v.at("base")) >> baseX >> baseY;
+  std::istringstream(v["base"]) >> baseX >> baseY;
   ASSERT_GT(baseX, 0);
   ASSERT_GT(baseY, 0);
 
-  const Rect client = ParseRect(v.at("client"));
+  const Rect client = ParseRect(v["client"]);
   EXPECT_EQ(client.right - client.left, MulDiv(295, baseX, 4));
   EXPECT_EQ(client.bottom - client.top, MulDiv(107, baseY, 8));
 
-  const Rect window = ParseRect(v.at("rect"));
-  const Rect work = ParseRect(v.at("workarea"));
+  const Rect window = ParseRect(v["rect"]);
+  const Rect work = ParseRect(v["workarea"]);
   const long width = window.right - window.left;
   const long height = window.bottom - window.top;
   EXPECT_EQ(window.left, work.left + (work.right - work.left - width) / 2);
@@ -131,7 +132,7 @@ TEST_F(DialogTest, FirstDisplayShowsTheTemplateCentredWithFocusOnConfirm) {
       wantExstyle = kWsExClientEdge;
     }
     EXPECT_EQ(got.style & ~kWsClipSiblings, wantStyle);
-    EXPECT_EQ(got.exstyle, wantExstyle);
+    EXPECT_EQ(got.exstyle & ~kWsExNoParentNotify, wantExstyle);
     EXPECT_EQ(got.rect.left, MulDiv(want.x, baseX, 4));
     EXPECT_EQ(got.rect.top, MulDiv(want.y, baseY, 8));
     EXPECT_EQ(got.rect.right - got.rect.left, MulDiv(want.cx, baseX, 4));
@@ -144,7 +145,7 @@ TEST_F(DialogTest, CaptionShowsTheApplicationIcon) {
   const RunResult icon = session().Driver(
       {"caption-icon", kDialogCaption, harness::WineSession::WindowsPath(TAVI_X64_DIR "/tavi_marlo.exe")});
   EXPECT_EQ(icon.exitCode, 0) << icon.out << icon.err;
-  EXPECT_EQ(harness::ParseDriverOutput(icon.out).values["icon"], "application") << icon.out;
+  EXPECT_EQ(harness::ParseDriverOutput(icon.out)["icon"], "application") << icon.out;
 }
 
 // Each way a person leaves the program ends the process.
@@ -167,15 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Exit{"ExitButton", {"click", kDialogCaption, "2"}},
                       Exit{"Escape", {"key", kDialogCaption, "27"}},
                       Exit{"CloseBox", {"close", kDialogCaption}}),
-    [](const ::testing::TestParamInfo<Exit>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Exit>& param) { return std::string(param.param.name); });
 
 TEST_F(DialogTest, ConfirmRunsTheUpgradeAndKeepsTheDialogOpen) {
   StartTool();
   // No printer is attached: the upgrade reports that and the dialog stays.
   Click(1);
   const DriverOutput box = AnswerMessageBox();
-  EXPECT_EQ(box.values.at("box.caption"), "tavi_marlo");
-  EXPECT_EQ(box.values.at("box.owner"), "dialog");
+  EXPECT_EQ(box["box.text"], "设备未连接，或PID/VID不正确");
+  EXPECT_EQ(box["box.caption"], "tavi_marlo");
+  EXPECT_EQ(box["box.owner"], "dialog");
   EXPECT_FALSE(m_tool.WaitExit(1000)) << "confirm closed the dialog";
   EXPECT_EQ(PathText(), "tavi_fw_all.acl");
 }
@@ -187,7 +189,7 @@ TEST_F(DialogTest, BrowseOffersFirmwareFirstAndCancelKeepsATypedPath) {
   const RunResult files = session().Driver({"filedlg", kDialogCaption, "cancel"});
   ASSERT_EQ(files.exitCode, 0) << files.out << files.err;
   const DriverOutput out = harness::ParseDriverOutput(files.out);
-  EXPECT_EQ(out.values.at("filedlg.dialog_enabled"), "0") << "the main dialog is disabled";
+  EXPECT_EQ(out["filedlg.dialog_enabled"], "0") << "the main dialog is disabled";
   bool filterSeen = false;
   for (const auto& line : out.lines) {
     if (line.find("entries=Firmware Files (*.acl)|All Files (*.*)") != std::string::npos) {

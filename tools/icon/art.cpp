@@ -21,8 +21,9 @@ enum class Kind { kRoundRect, kCircle, kPolygon };
 
 struct Layer {
   Kind kind;
-  int x0, y0, x1, y1;  // bounds; for a circle the centre is the middle and the radius half the width
-  int radius;          // corner radius of a rounded rectangle
+  int x0, y0, x1,
+      y1;      // bounds; for a circle the centre is the middle and the radius half the width
+  int radius;  // corner radius of a rounded rectangle
   std::vector<Point> polygon;
   Rgb top, bottom;  // vertical gradient of the fill
   Rgb outline;
@@ -33,7 +34,8 @@ struct Layer {
 // becomes c * scale, and sub-sample k of a row or column sits at (2k + 1) * kGrid.
 class Scene {
  public:
-  Scene(std::vector<Layer> layers, std::int64_t scale) : layers_(std::move(layers)), scale_(scale) {}
+  Scene(std::vector<Layer> layers, std::int64_t scale)
+      : layers_(std::move(layers)), scale_(scale) {}
 
   // The colour of the topmost layer at a sample, or false where the background shows.
   bool Sample(std::int64_t px, std::int64_t py, Rgb& colour) const {
@@ -94,12 +96,12 @@ class Scene {
     if (layer.outlineWidth == 0) return false;
     const std::int64_t w = layer.outlineWidth * scale_;
     const std::int64_t d = w * 707 / 1000;
-    const std::array<Point, 8> steps{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
-    for (const Point& step : steps) {
+    const std::array<Point, 8> steps{
+        {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
+    return std::any_of(steps.begin(), steps.end(), [&](const Point& step) {
       const std::int64_t len = (step.x != 0 && step.y != 0) ? d : w;
-      if (!Contains(layer, px + step.x * len, py + step.y * len)) return true;
-    }
-    return false;
+      return !Contains(layer, px + step.x * len, py + step.y * len);
+    });
   }
 
   Rgb Fill(const Layer& layer, std::int64_t py) const {
@@ -144,9 +146,17 @@ std::vector<Layer> Layers(int size) {
   layers.push_back(RoundRect(44, 164, 212, 180, 4, kSlot, kSlot, kSlot, 0));
   layers.push_back(RoundRect(60, 172, 196, 244, 0, kWhite, kPaperShade, kPaperEdge, line));
   layers.push_back({Kind::kCircle, 200, 116, 224, 140, 0, {}, kLamp, kLamp, kBodyEdge, 0});
-  layers.push_back({Kind::kPolygon, 56, 4, 200, 156, 0,
+  layers.push_back({Kind::kPolygon,
+                    56,
+                    4,
+                    200,
+                    156,
+                    0,
                     {{100, 4}, {156, 4}, {156, 76}, {200, 76}, {128, 156}, {56, 76}, {100, 76}},
-                    kArrowTop, kArrowBottom, kArrowEdge, line});
+                    kArrowTop,
+                    kArrowBottom,
+                    kArrowEdge,
+                    line});
   return layers;
 }
 

@@ -14,7 +14,8 @@ std::size_t RowBytes(int width, int bitsPerPixel) {
 
 void SetBits(Bytes& row, int x, int bitsPerPixel, std::uint32_t value) {
   const std::size_t bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(bitsPerPixel);
-  const int shift = 8 - bitsPerPixel - static_cast<int>(bit % 8);  // leftmost pixel in the high bits
+  const int shift =
+      8 - bitsPerPixel - static_cast<int>(bit % 8);  // leftmost pixel in the high bits
   row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | (value << shift));
 }
 
@@ -28,7 +29,8 @@ Bytes EncodeDib(const Image& image, int bitsPerPixel) {
 
   const std::size_t colourRow = RowBytes(size, bitsPerPixel);
   const std::size_t maskRow = RowBytes(size, 1);
-  const auto bitsSize = static_cast<std::uint32_t>((colourRow + maskRow) * static_cast<std::size_t>(size));
+  const auto bitsSize =
+      static_cast<std::uint32_t>((colourRow + maskRow) * static_cast<std::size_t>(size));
 
   Bytes out;
   PutLe32(out, kInfoHeaderSize);

@@ -23,7 +23,8 @@ std::uint32_t Crc32(const Bytes& data, std::size_t from) {
     return entries;
   }();
   std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = from; i < data.size(); ++i) crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
+  for (std::size_t i = from; i < data.size(); ++i)
+    crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }
 
@@ -53,11 +54,20 @@ Bytes Filter(int type, const Bytes& row, const Bytes& above) {
     const int upLeft = i >= kChannels ? above[i - kChannels] : 0;
     int prediction = 0;
     switch (type) {
-      case 1: prediction = left; break;
-      case 2: prediction = up; break;
-      case 3: prediction = (left + up) / 2; break;
-      case 4: prediction = Paeth(left, up, upLeft); break;
-      default: break;
+      case 1:
+        prediction = left;
+        break;
+      case 2:
+        prediction = up;
+        break;
+      case 3:
+        prediction = (left + up) / 2;
+        break;
+      case 4:
+        prediction = Paeth(left, up, upLeft);
+        break;
+      default:
+        break;
     }
     out.push_back(static_cast<std::uint8_t>(row[i] - prediction));
   }
@@ -71,7 +81,8 @@ Bytes BestFilter(const Bytes& row, const Bytes& above) {
   for (int type = 0; type <= 4; ++type) {
     Bytes candidate = Filter(type, row, above);
     long score = 0;
-    for (std::size_t i = 1; i < candidate.size(); ++i) score += candidate[i] < 128 ? candidate[i] : 256 - candidate[i];
+    for (std::size_t i = 1; i < candidate.size(); ++i)
+      score += candidate[i] < 128 ? candidate[i] : 256 - candidate[i];
     if (bestScore < 0 || score < bestScore) {
       best = std::move(candidate);
       bestScore = score;

@@ -123,6 +123,8 @@ HWND WaitTop(const wchar_t* caption, HWND owner, DWORD waitMs) {
 
 HWND WaitDialog(const wchar_t* caption) { return WaitTop(caption, nullptr, kDefaultWaitMs); }
 
+INT_PTR CALLBACK IgnoreAll(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
 // The dialog base units of the tool's font, measured on a dialog of our own: MapDialogRect does
 // not work on another process's dialog.
 bool BaseUnits(int* x, int* y) {
@@ -135,10 +137,7 @@ bool BaseUnits(int* x, int* y) {
   tmpl.pointSize = 9;
   std::wcscpy(tmpl.face, L"MS Shell Dlg");
   HWND dialog = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), &tmpl.dialog, nullptr,
-                                             [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR {
-                                               return FALSE;
-                                             },
-                                             0);
+                                             IgnoreAll, 0);
   if (dialog == nullptr) return false;
   RECT units{0, 0, 4, 8};
   ::MapDialogRect(dialog, &units);

@@ -23,9 +23,11 @@ std::vector<char*> Argv(const std::vector<std::string>& argv) {
   return out;
 }
 
-void ChildExec(const std::vector<std::string>& argv, const std::string& cwd) {
+void ChildExec(const std::vector<std::string>& argv, const std::string& cwd,
+               const std::vector<std::string>& env) {
   // Its own process group, so that a kill reaches whatever it started.
   setpgid(0, 0);
+  for (const auto& setting : env) putenv(const_cast<char*>(setting.c_str()));
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
   auto args = Argv(argv);
   execvp(args[0], args.data());
@@ -39,7 +41,8 @@ int Status(int status) {
 
 }  // namespace
 
-RunResult Run(const std::vector<std::string>& argv, int timeoutMs, const std::string& cwd) {
+RunResult Run(const std::vector<std::string>& argv, int timeoutMs, const std::string& cwd,
+              const std::vector<std::string>& env) {
   RunResult result;
   int out[2];
   int err[2];
@@ -59,7 +62,7 @@ RunResult Run(const std::vector<std::string>& argv, int timeoutMs, const std::st
     close(err[1]);
     const int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
-    ChildExec(argv, cwd);
+    ChildExec(argv, cwd, env);
   }
   close(out[1]);
   close(err[1]);
@@ -115,8 +118,7 @@ bool Background::Start(const std::vector<std::string>& argv, const std::string& 
     }
     const int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
-    for (const auto& setting : env) putenv(const_cast<char*>(setting.c_str()));
-    ChildExec(argv, cwd);
+    ChildExec(argv, cwd, env);
   }
   m_pid = pid;
   return true;

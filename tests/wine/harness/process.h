@@ -15,7 +15,9 @@ struct RunResult {
 };
 
 // Runs argv[0] (looked up on PATH) and waits for it at most timeoutMs, killing it after that.
-RunResult Run(const std::vector<std::string>& argv, int timeoutMs, const std::string& cwd = "");
+// `env` holds "NAME=value" settings added to the program's environment.
+RunResult Run(const std::vector<std::string>& argv, int timeoutMs, const std::string& cwd = "",
+              const std::vector<std::string>& env = {});
 
 // A program left running while a test works it; killed when the object goes.
 class Background {
@@ -26,7 +28,6 @@ class Background {
   ~Background();
 
   // Output goes to `logFile` (standard output and error), never to a pipe that nobody reads.
-  // `env` holds "NAME=value" settings added to the program's environment.
   bool Start(const std::vector<std::string>& argv, const std::string& cwd,
              const std::string& logFile, const std::vector<std::string>& env = {});
   // Gives true when the program ended within timeoutMs.

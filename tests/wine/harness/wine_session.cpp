@@ -131,10 +131,18 @@ std::string WineSession::NewFolder(const std::string& name) {
   return path;
 }
 
-RunResult WineSession::Wine(const std::vector<std::string>& args, int timeoutMs) {
+RunResult WineSession::Wine(const std::vector<std::string>& args, int timeoutMs,
+                            const std::vector<std::string>& env) {
   std::vector<std::string> argv = {"wine"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return Run(argv, timeoutMs);
+  return Run(argv, timeoutMs, "", env);
+}
+
+RunResult WineSession::Probe(const std::vector<std::string>& args,
+                             const std::vector<std::string>& env) {
+  std::vector<std::string> argv = {Folder("tavi_probe.exe")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Wine(argv, kWineTimeoutMs, env);
 }
 
 RunResult WineSession::Driver(const std::vector<std::string>& args, int timeoutMs) {
@@ -144,7 +152,9 @@ RunResult WineSession::Driver(const std::vector<std::string>& args, int timeoutM
 }
 
 std::string WineSession::Screenshot(const std::string& name) {
-  const std::string path = m_root + "/" + name + ".png";
+  // Kept beside the build, unlike the session's folder.
+  std::filesystem::create_directories(TAVI_SCREENSHOT_DIR);
+  const std::string path = std::string(TAVI_SCREENSHOT_DIR) + "/" + name + ".png";
   const RunResult result =
       Run({"import", "-display", m_display, "-window", "root", path}, kWineTimeoutMs);
   return result.exitCode == 0 ? path : std::string();

@@ -30,8 +30,11 @@ class WineSession {
   // A fresh folder under the session's own, removed with it.
   std::string NewFolder(const std::string& name);
 
-  RunResult Wine(const std::vector<std::string>& args, int timeoutMs = kWineTimeoutMs);
+  RunResult Wine(const std::vector<std::string>& args, int timeoutMs = kWineTimeoutMs,
+                 const std::vector<std::string>& env = {});
   RunResult Driver(const std::vector<std::string>& args, int timeoutMs = kWineTimeoutMs);
+  // The lookups alone, on the real platform.
+  RunResult Probe(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
   // Saves a picture of the whole screen and gives its path, or an empty text.
   std::string Screenshot(const std::string& name);
 
@@ -74,6 +77,11 @@ class Tool {
 struct DriverOutput {
   std::map<std::string, std::string> values;
   std::vector<std::string> lines;
+  // The value of `key`, or "<missing>".
+  std::string operator[](const std::string& key) const {
+    const auto found = values.find(key);
+    return found != values.end() ? found->second : "<missing>";
+  }
 };
 DriverOutput ParseDriverOutput(const std::string& out);
 

@@ -1,0 +1,42 @@
+#include "shipped_exes.h"
+
+#include <map>
+#include <utility>
+
+namespace shipped {
+
+const std::array<Build, 2> kBuilds{{
+    {"i686", "TAVI_I686_DIR", TAVI_I686_EXE, pe::kMachineI386, pe::kMagicPe32},
+    {"x64", "TAVI_X64_DIR", TAVI_X64_EXE, pe::kMachineAmd64, pe::kMagicPe32Plus},
+}};
+
+const Build& I686() { return kBuilds[0]; }
+const Build& X64() { return kBuilds[1]; }
+
+bool Load(const Build& build, const pe::Image*& image, std::string& error) {
+  struct Loaded {
+    bool ok;
+    pe::Image image;
+    std::string error;
+  };
+  static std::map<std::string, Loaded> cache;
+
+  const std::string path = build.path;
+  if (path.empty()) {
+    error = std::string(build.variable) + " is not set: configure the native tree with -D" +
+            build.variable + "=<the " + build.name + " build tree> (tools/build.sh does)";
+    return false;
+  }
+  auto found = cache.find(path);
+  if (found == cache.end()) {
+    Loaded loaded{false, {}, {}};
+    loaded.ok = pe::ReadImage(path, loaded.image, loaded.error);
+    if (!loaded.ok) loaded.error += " (build the " + std::string(build.name) + " tree first)";
+    found = cache.emplace(path, std::move(loaded)).first;
+  }
+  image = &found->second.image;
+  error = found->second.error;
+  return found->second.ok;
+}
+
+}  // namespace shipped

@@ -1,0 +1,63 @@
+#include "tests/wine/harness/printers.h"
+
+#include <cctype>
+
+#include "tests/wine/harness/wine_session.h"
+
+namespace harness {
+namespace {
+
+const std::string kScript = TAVI_SOURCE_DIR "/tools/printer.sh";
+
+}  // namespace
+
+Printers::~Printers() { DetachAll(); }
+
+bool Printers::Attach(const FakePrinter& printer) {
+  std::vector<std::string> argv = {kScript, "attach", WineSession::Get().Prefix(),
+                                   printer.instanceId, printer.portNumber, printer.sink};
+  if (!printer.linked) argv.push_back("unlinked");
+  m_attached.push_back(printer.instanceId);
+  return Run(argv, kWineTimeoutMs * 2).exitCode == 0;
+}
+
+void Printers::DetachAll() {
+  for (const auto& instanceId : m_attached) {
+    Run({kScript, "detach", WineSession::Get().Prefix(), instanceId}, kWineTimeoutMs * 2);
+  }
+  m_attached.clear();
+}
+
+std::string Printers::DevicePathOf(const std::string& instanceId) {
+  std::string path = "\\\\?\\";
+  for (char c : instanceId) {
+    path += c == '\\' ? '#' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return path + "#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+}
+
+std::string ExportInterfaceClassKey() {
+  WineSession& session = WineSession::Get();
+  const std::string file = session.NewFolder("registry") + "/export.reg";
+  session.Wine({"reg", "export",
+                "HKLM\\SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\"
+                "{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}",
+                WineSession::WindowsPath(file), "/y"});
+  // The export is UTF-16; its keys and values here are ASCII. Wine's setupapi writes and drops
+  // "SymbolicLink" values itself as it walks the interfaces: those are not the tool's doing.
+  const std::string utf16 = ReadFile(file);
+  std::string text;
+  for (std::size_t i = 2; i + 1 < utf16.size(); i += 2) text += utf16[i];
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const auto end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? end : end - start + 1);
+    if (line.rfind("\"SymbolicLink\"", 0) != 0) kept += line;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return kept;
+}
+
+}  // namespace harness

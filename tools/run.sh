@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the tool and starts it under Wine with a simulated printer attached and a sample firmware
+# image at the default path, so that pressing confirm performs a real upgrade. On a desktop the
+# dialog opens on your display; without one it runs on a headless X server, where this script
+# takes a screenshot, presses confirm itself and says where the pictures are. When the tool has
+# closed, the script tells what the printer received.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/setup.sh"
+"$root/tools/build.sh" x64
+
+state="$root/build/run"
+work="$state/work"
+rm -rf "$state"
+mkdir -p "$work" "$state/prefix"
+export WINEPREFIX="$state/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+exe="$root/build/x64/tavi_marlo.exe"
+driver="$root/build/x64/tavi_driver.exe"
+caption='欢迎使用'
+
+xvfb=
+cleanup() {
+  timeout 20 wineserver -k >/dev/null 2>&1 || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+headless=0
+if [ -z "${DISPLAY:-}" ]; then
+  headless=1
+  # Xvfb picks a free display and tells its number through the FIFO.
+  mkfifo "$state/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$state/display" >"$state/xvfb.log" 2>&1 &
+  xvfb=$!
+  read -r -t 30 number <"$state/display"
+  export DISPLAY=":$number"
+fi
+
+echo "run: preparing a Wine prefix (first start takes a few seconds)"
+timeout 30 wineserver -p >>"$state/wine.log" 2>&1
+timeout 240 wine wineboot -i >>"$state/wine.log" 2>&1
+timeout 30 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun /d 'WenQuanYi Micro Hei' /f \
+  >>"$state/wine.log" 2>&1
+if [ "$headless" = 1 ]; then
+  timeout 30 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$state/wine.log" 2>&1
+fi
+
+# The printer, and a sample image of a size that takes several chunks.
+sink="$state/printer-received.bin"
+: >"$sink"
+"$root/tools/printer.sh" attach "$WINEPREFIX" 'USB\VID_0525&PID_A4A8\SIM0001' 1 "$sink"
+head -c $((3 * 65536 + 1234)) /dev/urandom >"$work/tavi_fw_all.acl"
+echo "run: simulated printer attached on USB001; sample image $work/tavi_fw_all.acl"
+
+cd "$work"
+timeout 86400 wine "$exe" >>"$state/tool.log" 2>&1 &
+tool=$!
+
+if [ "$headless" = 1 ]; then
+  timeout 60 wine "$driver" dump "$caption" >/dev/null
+  import -display "$DISPLAY" -window root "$state/dialog.png"
+  echo "run: no display here; the dialog runs on a headless X server: screenshot $state/dialog.png"
+  timeout 30 wine "$driver" click "$caption" 1 >/dev/null
+  sleep 1
+  import -display "$DISPLAY" -window root "$state/message.png"
+  echo "run: pressed confirm; the tool answered (screenshot $state/message.png):"
+  timeout 60 wine "$driver" msgbox "$caption" 30000 | sed -n 's/^box.text=/  /p'
+  timeout 30 wine "$driver" click "$caption" 2 >/dev/null
+else
+  echo "run: the dialog is open on $DISPLAY; press 确定 to upgrade the simulated printer"
+fi
+wait "$tool" || true
+"$root/tools/printer.sh" report "$sink" "$work/tavi_fw_all.acl"
