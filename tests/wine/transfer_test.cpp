@@ -1,0 +1,227 @@
+// The upgrade through the dialog, as a person does it: type or keep a path, press 确定, read the
+// message; with simulated printers whose device paths lead to files of this system.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/wine/harness/printers.h"
+#include "tests/wine/harness/tool_test.h"
+
+namespace {
+
+using harness::Background;
+using harness::DriverOutput;
+using harness::FakePrinter;
+using harness::Printers;
+using harness::ReadFile;
+using harness::ToolTest;
+using harness::WineSession;
+
+constexpr char kPrinter[] = "USB\\VID_0525&PID_A4A8\\SIM0001";
+constexpr char kNoFile[] = "固件文件不存在，请重新打开";
+constexpr char kNoDevice[] = "设备未连接，或PID/VID不正确";
+constexpr char kDeviceNotOpened[] = "设备打开失败";
+constexpr char kFileNotOpened[] = "固件文件打开失败";
+constexpr char kSendFailed[] = "固件文件发送失败，请检查是否连接打印机";
+constexpr char kSent[] = "固件文件发送成功,设备正在升级，请耐心等待至自动关机";
+constexpr std::size_t kChunk = 65536;
+
+// Bytes that differ from chunk to chunk, so that a repeated or stale chunk shows.
+std::string Image(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t x = 2463534242U;
+  for (auto& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<char>(x);
+  }
+  return bytes;
+}
+
+std::string Escaped(const std::string& path) {
+  std::string out;
+  for (char c : path) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return out;
+}
+
+class TransferTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    m_sink = m_folder + "/printer.bin";
+    harness::WriteFile(m_sink, "");
+  }
+
+  void AttachPrinter(const std::string& sink) {
+    ASSERT_TRUE(m_printers.Attach({kPrinter, "1", sink}));
+  }
+
+  void WriteImage(const std::string& bytes, const std::string& name = "tavi_fw_all.acl") {
+    harness::WriteFile(m_folder + "/" + name, bytes);
+  }
+
+  // Presses 确定 and reads the message; checks what every message shares, and that the dialog
+  // stays open with the path unchanged.
+  std::string Confirm() {
+    const std::string path = PathText();
+    Click(1);
+    const DriverOutput box = AnswerMessageBox(60000);
+    EXPECT_EQ(box["box.caption"], "tavi_marlo");
+    EXPECT_EQ(box["box.owner"], "dialog");
+    EXPECT_EQ(box["box.icon"], "exclamation");
+    EXPECT_EQ(box["box.ok"], "1");
+    EXPECT_EQ(box["box.dialog_enabled"], "0") << "the box is modal to the dialog";
+    EXPECT_TRUE(m_tool.Running()) << "the dialog closed";
+    EXPECT_EQ(PathText(), path);
+    return box["box.text"];
+  }
+
+  Printers m_printers;
+  std::string m_sink;
+};
+
+TEST_F(TransferTest, EmptyPathAsksForAFile) {
+  AttachPrinter(m_sink);
+  StartTool();
+  SetPath("");
+  EXPECT_EQ(Confirm(), kNoFile);
+}
+
+TEST_F(TransferTest, WithoutAPrinterNothingIsOpened) {
+  StartTool();
+  EXPECT_EQ(Confirm(), kNoDevice);
+  // Blanks are a name too, and still no printer.
+  SetPath("   ");
+  EXPECT_EQ(Confirm(), kNoDevice);
+}
+
+TEST_F(TransferTest, APrinterThatCannotBeOpened) {
+  AttachPrinter(m_folder + "/nowhere");  // a dangling link
+  WriteImage(Image(10));
+  StartTool();
+  EXPECT_EQ(Confirm(), kDeviceNotOpened);
+}
+
+TEST_F(TransferTest, FilesThatCannotBeOpenedSendNothing) {
+  AttachPrinter(m_sink);
+  StartTool();
+  // Missing.
+  SetPath("missing.acl");
+  EXPECT_EQ(Confirm(), kFileNotOpened);
+  // A path of 260 characters, to a file that exists under a shorter name.
+  const std::string windowsFolder = WineSession::WindowsPath(m_folder) + "\\";
+  const std::string longName(260 - windowsFolder.size(), 'a');
+  ASSERT_LT(longName.size(), 255U);
+  WriteImage(Image(10), longName);
+  SetPath(windowsFolder + longName);
+  EXPECT_EQ(Confirm(), kFileNotOpened);
+  // Blanks, with a printer there.
+  SetPath("   ");
+  EXPECT_EQ(Confirm(), kFileNotOpened);
+  EXPECT_EQ(ReadFile(m_sink).size(), 0U);
+}
+
+TEST_F(TransferTest, AFileHeldOpenByAnotherProgram) {
+  AttachPrinter(m_sink);
+  WriteImage(Image(1000));
+  StartTool();
+  Background holder;
+  const std::string log = m_folder + "/holder.log";
+  ASSERT_TRUE(holder.Start({"wine", TAVI_X64_DIR "/tavi_driver.exe", "hold",
+                            WineSession::WindowsPath(m_folder + "/tavi_fw_all.acl"), "60000"},
+                           m_folder, log));
+  for (int i = 0; i < 200 && ReadFile(log).find("held=1") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(ReadFile(log).find("held=1"), std::string::npos) << ReadFile(log);
+  EXPECT_EQ(Confirm(), kFileNotOpened);
+  EXPECT_EQ(ReadFile(m_sink).size(), 0U);
+}
+
+TEST_F(TransferTest, AFullDeviceFailsTheSend) {
+  AttachPrinter("/dev/full");
+  WriteImage(Image(3 * kChunk));
+  StartTool();
+  EXPECT_EQ(Confirm(), kSendFailed);
+}
+
+TEST_F(TransferTest, AShortWriteFailsTheSend) {
+  if (geteuid() != 0) GTEST_SKIP() << "a small file system needs root to mount";
+  const std::string small = m_folder + "/small";
+  std::filesystem::create_directories(small);
+  // Room for three chunks and a bit: the fourth write is cut short.
+  ASSERT_EQ(mount("tmpfs", small.c_str(), "tmpfs", 0, "size=200k"), 0) << "mount failed";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{small};
+  harness::WriteFile(small + "/printer.bin", "");
+  AttachPrinter(small + "/printer.bin");
+  const std::string image = Image(8 * kChunk);
+  WriteImage(image);
+  StartTool();
+  EXPECT_EQ(Confirm(), kSendFailed);
+  const std::string got = ReadFile(small + "/printer.bin");
+  EXPECT_LT(got.size(), image.size());
+  EXPECT_EQ(got, image.substr(0, got.size())) << "what arrived is the image's beginning";
+}
+
+// Sizes around the chunk boundaries, and none at all.
+class SentSizeTest : public TransferTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(SentSizeTest, ThePrinterReceivesTheFileUnchanged) {
+  AttachPrinter(m_sink);
+  const std::string image = Image(GetParam());
+  WriteImage(image);
+  StartTool();
+  EXPECT_EQ(Confirm(), kSent);
+  const std::string got = ReadFile(m_sink);
+  EXPECT_EQ(got.size(), image.size());
+  EXPECT_TRUE(got == image) << "the printer received other bytes than the file's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SentSizeTest,
+                         ::testing::Values(0, 1, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk + 5,
+                                           1024 * 1024 + 17));
+
+TEST_F(TransferTest, TheRightPrinterAmongSeveralReceivesIt) {
+  const std::string other = m_folder + "/other.bin";
+  const std::string ours = m_folder + "/ours.bin";
+  harness::WriteFile(other, "");
+  harness::WriteFile(ours, "");
+  ASSERT_TRUE(m_printers.Attach({"USB\\VID_04B8&PID_0001\\A1", "1", other}));
+  ASSERT_TRUE(m_printers.Attach({"USB\\VID_0525&PID_A4A8\\B2", "2", ours}));
+  ASSERT_TRUE(m_printers.Attach({"USB\\VID_0525&PID_A4A9\\C3", "3", other}));
+  const std::string image = Image(2 * kChunk + 3);
+  WriteImage(image);
+  StartTool();
+  EXPECT_EQ(Confirm(), kSent);
+  EXPECT_TRUE(ReadFile(ours) == image);
+  EXPECT_EQ(ReadFile(other).size(), 0U);
+}
+
+TEST_F(TransferTest, ABrowsedFileIsSentAndTheButtonCanBePressedAgain) {
+  AttachPrinter(m_sink);
+  const std::string image = Image(kChunk + 100);
+  WriteImage(image, "chosen.acl");
+  StartTool();
+  Click(1001);
+  const std::string chosen = WineSession::WindowsPath(m_folder + "/chosen.acl");
+  const auto files = session().Driver({"filedlg", harness::kDialogCaption, "open", chosen});
+  ASSERT_EQ(files.exitCode, 0) << files.out;
+  EXPECT_EQ(PathText(), Escaped(chosen));
+  EXPECT_EQ(Confirm(), kSent);
+  EXPECT_TRUE(ReadFile(m_sink) == image);
+  // The device path opens existing files without truncating them: start the sink afresh.
+  harness::WriteFile(m_sink, "");
+  EXPECT_EQ(Confirm(), kSent);
+  EXPECT_TRUE(ReadFile(m_sink) == image);
+}
+
+}  // namespace
