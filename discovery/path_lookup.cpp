@@ -1,4 +1,4 @@
-// Part 2.2, the path lookup: port name -> device path.
+// The path lookup: port name -> device path.
 #include "discovery/path_lookup.h"
 
 #include "discovery/bounded_text.h"

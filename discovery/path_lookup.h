@@ -7,8 +7,8 @@
 
 namespace discovery {
 
-// The bound of the path lookup's interface walk (sanctioned by the issue; Part 2.2 leaves it open):
-// indices 0 to 4095 in all, consecutive or not, whatever the service answers. The walk normally
+// The bound of the path lookup's interface walk, so that a service that never says "no more"
+// cannot hang the dialog: indices 0 to 4095 in all, consecutive or not, whatever the service answers. The walk normally
 // ends with ERROR_NO_MORE_ITEMS at the number of present USB printer interfaces; a USB host
 // controller addresses at most 127 devices, so even 32 fully populated controllers (4064 devices
 // with one printer interface each) stay below it. Only a service that keeps failing with other

@@ -1,4 +1,4 @@
-// Part 2.2, the port lookup: vendor and product identifiers -> port name.
+// The port lookup: vendor and product identifiers -> port name.
 #include "discovery/port_lookup.h"
 
 #include <cwchar>
@@ -79,7 +79,7 @@ const wchar_t* FindPortName(platform::Platform& os, const wchar_t* productId,
                             const wchar_t* vendorId) {
   result[0] = L'\0';  // cleared at the start of every call
   const DeviceSet set(os);
-  // Part 2.2 lets the first enumeration fail on the invalid set; not calling it gives the same.
+  // The first enumeration would fail on an invalid set; not calling it gives the same.
   if (!set.valid()) return result;
 
   for (DWORD index = 0; index < kMaxDevices; ++index) {

@@ -1,4 +1,4 @@
-// Part 2.1: interface port number.
+// The port name of an interface, from its "Port Number" in the registry.
 #include "discovery/port_name.h"
 
 #include <cstdint>
@@ -49,7 +49,7 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
   BoundedText(keyPath).Append(kKeyPathHead).Append(classText).Append(L'\\').Append(mangled).Append(
       kKeyPathTail);
 
-  // 6. Open the key read-only (the sanctioned change: Part 2.1's RegCreateKeyW could create it).
+  // 6. Open the key read-only: a lookup must never create a key below SYSTEM.
   HKEY opened = nullptr;
   if (os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, &opened) !=
       static_cast<LSTATUS>(ERROR_SUCCESS)) {

@@ -1,4 +1,4 @@
-// Part 2.1: the port name of a USB printer interface, read from the "Port Number" value that the
+// The port name of a USB printer interface, read from the "Port Number" value that the
 // USB printing-support driver keeps under the interface's key in the device-class tree.
 #pragma once
 

@@ -31,13 +31,13 @@ inline std::wstring Cut(const std::wstring& text, std::size_t chars = 259) {
   return text.substr(0, std::min(text.size(), chars));
 }
 
-// The key path of Part 2.1 for an already mangled path.
+// The interface key path for an already mangled path.
 inline std::wstring KeyPath(const std::wstring& mangled) {
   return L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\" + kClassText + L"\\" + mangled +
          L"\\#\\Device Parameters";
 }
 
-// The key that Part 2.1 opens for a device path: cut at 259 characters, then mangled.
+// The key opened for a device path: cut at 259 characters, then mangled.
 inline std::wstring KeyOf(const std::wstring& devicePath) { return KeyPath(Mangle(Cut(devicePath))); }
 
 inline void SetPort(MemoryPlatform& os, const std::wstring& keyPath, DWORD number) {

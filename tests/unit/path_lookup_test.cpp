@@ -1,4 +1,4 @@
-// Part 2.2, the path lookup, on the in-memory platform; and both lookups one after the other.
+// The path lookup, on the in-memory platform; and both lookups one after the other.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LongNumberCase{static_cast<DWORD>(-12345), L"USB-12345", true},
                     LongNumberCase{static_cast<DWORD>(-123456), L"USB-123456", false},
                     LongNumberCase{2147483648u, L"USB-2147483648", false},
-                    // As Part 2.2's buffer has it: the cut name equals a shorter port's name.
+                    // The 10-character buffer cuts the name: it equals a shorter port's name.
                     LongNumberCase{1000000, L"USB100000", true}));
 
 // ---- Failures of the detail record end the lookup ----

@@ -1,4 +1,4 @@
-// Part 2.2, the port lookup, on the in-memory platform.
+// The port lookup, on the in-memory platform.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,4 @@
-// Part 2.1, the port name of an interface, on the in-memory platform.
+// The port name of an interface, on the in-memory platform.
 #include <gtest/gtest.h>
 
 #include <cwctype>
