@@ -12,38 +12,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 state="$root/build/run"
 work="$state/work"
 rm -rf "$state"
-mkdir -p "$work" "$state/prefix"
-export WINEPREFIX="$state/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+mkdir -p "$work"
 exe="$root/build/x64/tavi_marlo.exe"
 driver="$root/build/x64/tavi_driver.exe"
 caption='欢迎使用'
 
-xvfb=
-cleanup() {
-  timeout 20 wineserver -k >/dev/null 2>&1 || true
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-}
-trap cleanup EXIT
-
-headless=0
-if [ -z "${DISPLAY:-}" ]; then
-  headless=1
-  # Xvfb picks a free display and tells its number through the FIFO.
-  mkfifo "$state/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$state/display" >"$state/xvfb.log" 2>&1 &
-  xvfb=$!
-  read -r -t 30 number <"$state/display"
-  export DISPLAY=":$number"
-fi
-
-echo "run: preparing a Wine prefix (first start takes a few seconds)"
-timeout 30 wineserver -p >>"$state/wine.log" 2>&1
-timeout 240 wine wineboot -i >>"$state/wine.log" 2>&1
-timeout 30 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun /d 'WenQuanYi Micro Hei' /f \
-  >>"$state/wine.log" 2>&1
-if [ "$headless" = 1 ]; then
-  timeout 30 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$state/wine.log" 2>&1
-fi
+# shellcheck source=tools/wine-env.sh
+. "$root/tools/wine-env.sh"
+trap wine_env_stop EXIT
+echo "run: preparing a Wine prefix (this takes a few seconds)"
+wine_env_start "$state"
 
 # The printer, and a sample image of a size that takes several chunks.
 sink="$state/printer-received.bin"
@@ -56,7 +34,7 @@ cd "$work"
 timeout 86400 wine "$exe" >>"$state/tool.log" 2>&1 &
 tool=$!
 
-if [ "$headless" = 1 ]; then
+if [ "$TAVI_HEADLESS" = 1 ]; then
   timeout 60 wine "$driver" dump "$caption" >/dev/null
   import -display "$DISPLAY" -window root "$state/dialog.png"
   echo "run: no display here; the dialog runs on a headless X server: screenshot $state/dialog.png"

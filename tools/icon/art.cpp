@@ -21,8 +21,8 @@ enum class Kind { kRoundRect, kCircle, kPolygon };
 
 struct Layer {
   Kind kind;
-  int x0, y0, x1,
-      y1;      // bounds; for a circle the centre is the middle and the radius half the width
+  // Bounds; a circle has its centre in the middle and half the width as its radius.
+  int x0, y0, x1, y1;
   int radius;  // corner radius of a rounded rectangle
   std::vector<Point> polygon;
   Rgb top, bottom;  // vertical gradient of the fill
@@ -136,8 +136,34 @@ Layer RoundRect(int x0, int y0, int x1, int y1, int radius, Rgb top, Rgb bottom,
   return {Kind::kRoundRect, x0, y0, x1, y1, radius, {}, top, bottom, outline, outlineWidth};
 }
 
-// Back to front. Outlines are at least one pixel wide at every size, so that small images keep
-// their edges.
+Layer Circle(int cx, int cy, int radius, Rgb fill) {
+  return {Kind::kCircle,
+          cx - radius,
+          cy - radius,
+          cx + radius,
+          cy + radius,
+          0,
+          {},
+          fill,
+          fill,
+          fill,
+          0};
+}
+
+// The gradient runs over the polygon's own height.
+Layer Polygon(std::vector<Point> points, Rgb top, Rgb bottom, Rgb outline, int outlineWidth) {
+  Layer layer{Kind::kPolygon, 0, 0, 0, 0, 0, std::move(points), top, bottom, outline, outlineWidth};
+  const auto [low, high] =
+      std::minmax_element(layer.polygon.begin(), layer.polygon.end(),
+                          [](const Point& a, const Point& b) { return a.y < b.y; });
+  layer.y0 = low->y;
+  layer.y1 = high->y;
+  return layer;
+}
+
+// Back to front: the sheet going in, the body, its output slot, the sheet coming out, the
+// power lamp and the download arrow over all. Outlines are at least one pixel wide at every
+// size, so that small images keep their edges.
 std::vector<Layer> Layers(int size) {
   const int line = std::max(8, kGrid / size);
   std::vector<Layer> layers;
@@ -145,18 +171,10 @@ std::vector<Layer> Layers(int size) {
   layers.push_back(RoundRect(12, 96, 244, 204, 24, kBodyTop, kBodyBottom, kBodyEdge, line));
   layers.push_back(RoundRect(44, 164, 212, 180, 4, kSlot, kSlot, kSlot, 0));
   layers.push_back(RoundRect(60, 172, 196, 244, 0, kWhite, kPaperShade, kPaperEdge, line));
-  layers.push_back({Kind::kCircle, 200, 116, 224, 140, 0, {}, kLamp, kLamp, kBodyEdge, 0});
-  layers.push_back({Kind::kPolygon,
-                    56,
-                    4,
-                    200,
-                    156,
-                    0,
-                    {{100, 4}, {156, 4}, {156, 76}, {200, 76}, {128, 156}, {56, 76}, {100, 76}},
-                    kArrowTop,
-                    kArrowBottom,
-                    kArrowEdge,
-                    line});
+  layers.push_back(Circle(212, 128, 12, kLamp));
+  layers.push_back(
+      Polygon({{100, 4}, {156, 4}, {156, 76}, {200, 76}, {128, 156}, {56, 76}, {100, 76}},
+              kArrowTop, kArrowBottom, kArrowEdge, line));
   return layers;
 }
 

@@ -5,6 +5,7 @@
 //   tavi_driver dump CAPTION                       the dialog and its controls
 //   tavi_driver set-text CAPTION ID TEXT           replace a control's text
 //   tavi_driver click CAPTION ID                   press a button (posted: it may open a box)
+//   tavi_driver timed-click CAPTION ID MS          press a button; seconds until a box appears
 //   tavi_driver key CAPTION VK                     type a key into the focused control
 //   tavi_driver close CAPTION                      press the window's close box
 //   tavi_driver msgbox CAPTION [MS]                wait for a box owned by the dialog, read it,
@@ -502,6 +503,32 @@ int CaptionIcon(const wchar_t* caption, const wchar_t* exePath) {
   return 0;
 }
 
+// Presses a button and measures the time until a message box owned by the dialog appears.
+int TimedClick(const wchar_t* caption, int id, DWORD waitMs) {
+  HWND dialog = WaitDialog(caption);
+  if (dialog == nullptr) return Fail(L"no dialog");
+  HWND button = ::GetDlgItem(dialog, id);
+  if (button == nullptr) return Fail(L"no control");
+  LARGE_INTEGER frequency{};
+  LARGE_INTEGER begin{};
+  LARGE_INTEGER end{};
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&begin);
+  ::PostMessageW(button, BM_CLICK, 0, 0);
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    FindTop find{nullptr, dialog, nullptr};
+    ::EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&find));
+    if (find.found != nullptr) break;
+    if (::GetTickCount() - start >= waitMs) return Fail(L"no message box");
+    ::Sleep(1);
+  }
+  ::QueryPerformanceCounter(&end);
+  Line(L"seconds=" + std::to_wstring(static_cast<double>(end.QuadPart - begin.QuadPart) /
+                                     static_cast<double>(frequency.QuadPart)));
+  return 0;
+}
+
 DWORD Ms(const wchar_t* text) { return static_cast<DWORD>(std::wcstoul(text, nullptr, 10)); }
 int Int(const wchar_t* text) { return static_cast<int>(std::wcstol(text, nullptr, 0)); }
 
@@ -522,6 +549,8 @@ int wmain(int argc, wchar_t** argv) {
     rc = SetText(arg[0], Int(arg[1]), arg[2]);
   } else if (command == L"click" && args == 2) {
     rc = Click(arg[0], Int(arg[1]));
+  } else if (command == L"timed-click" && args == 3) {
+    rc = TimedClick(arg[0], Int(arg[1]), Ms(arg[2]));
   } else if (command == L"key" && args == 2) {
     rc = Key(arg[0], static_cast<WORD>(Int(arg[1])));
   } else if (command == L"close" && args == 1) {
