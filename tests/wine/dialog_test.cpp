@@ -148,6 +148,21 @@ TEST_F(DialogTest, CaptionShowsTheApplicationIcon) {
   EXPECT_EQ(harness::ParseDriverOutput(icon.out)["icon"], "application") << icon.out;
 }
 
+TEST_F(DialogTest, F1AsksForTheHelpFileNamedLikeTheExe) {
+  StartTool();
+  const RunResult key = session().Driver({"key", kDialogCaption, "112"});
+  ASSERT_EQ(key.exitCode, 0) << key.out << key.err;
+  // No help file ships: the help viewer says so, naming the file it was asked for.
+  const RunResult viewer = session().Driver({"window-with-text", "tavi_marlo.HLP", "20000"});
+  ASSERT_EQ(viewer.exitCode, 0) << viewer.out << viewer.err;
+  std::string helpFile;
+  for (char c : harness::WineSession::WindowsPath(TAVI_X64_DIR "/tavi_marlo.HLP")) {
+    helpFile += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  }
+  EXPECT_NE(viewer.out.find(helpFile), std::string::npos) << viewer.out;
+  EXPECT_TRUE(m_tool.Running());
+}
+
 // Each way a person leaves the program ends the process.
 struct Exit {
   const char* name;

@@ -15,6 +15,8 @@
 //                                                   read the file dialog, then cancel it or type
 //                                                   a name and open it
 //   tavi_driver caption-icon CAPTION EXE           is EXE's icon 128 in the dialog's caption?
+//   tavi_driver window-with-text TEXT MS           wait for any program's window showing TEXT,
+//                                                   then answer it with No or Cancel
 //   tavi_driver hold PATH MS                       keep a file open without sharing for MS
 //   tavi_driver writeloop DEVICE FILE              copy FILE to DEVICE in 64 KiB writes
 #include <fcntl.h>
@@ -392,6 +394,47 @@ int FileDialog(const wchar_t* caption, const std::wstring& action, const wchar_t
   return 0;
 }
 
+struct FindText {
+  std::wstring text;
+  HWND found;
+  std::wstring seen;
+};
+
+BOOL CALLBACK FindTextInChild(HWND window, LPARAM param) {
+  auto* find = reinterpret_cast<FindText*>(param);
+  const std::wstring text = TextOf(window);
+  if (text.find(find->text) == std::wstring::npos) return TRUE;
+  find->seen = text;
+  return FALSE;
+}
+
+BOOL CALLBACK FindTextInTop(HWND window, LPARAM param) {
+  auto* find = reinterpret_cast<FindText*>(param);
+  if (!::IsWindowVisible(window)) return TRUE;
+  ::EnumChildWindows(window, FindTextInChild, param);
+  if (find->seen.empty()) return TRUE;
+  find->found = window;
+  return FALSE;
+}
+
+// Waits for a window of any program that shows TEXT, prints it and answers it with No/Cancel.
+int WindowWithText(const wchar_t* text, DWORD waitMs) {
+  const DWORD start = ::GetTickCount();
+  FindText find{text, nullptr, L""};
+  for (;;) {
+    ::EnumWindows(FindTextInTop, reinterpret_cast<LPARAM>(&find));
+    if (find.found != nullptr) break;
+    if (::GetTickCount() - start >= waitMs) return Fail(L"no window shows it");
+    ::Sleep(kPollMs);
+  }
+  Line(L"window.caption=" + TextOf(find.found));
+  Line(L"window.text=" + Escaped(find.seen));
+  std::fflush(stdout);
+  const int answer = ::GetDlgItem(find.found, IDNO) != nullptr ? IDNO : IDCANCEL;
+  ::PostMessageW(find.found, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+  return 0;
+}
+
 int Hold(const wchar_t* path, DWORD ms) {
   HANDLE file = ::CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -565,6 +608,8 @@ int wmain(int argc, wchar_t** argv) {
     rc = FileDialog(arg[0], L"open", arg[2], args >= 4 ? Ms(arg[3]) : kDefaultWaitMs);
   } else if (command == L"caption-icon" && args == 2) {
     rc = CaptionIcon(arg[0], arg[1]);
+  } else if (command == L"window-with-text" && args == 2) {
+    rc = WindowWithText(arg[0], Ms(arg[1]));
   } else if (command == L"hold" && args == 2) {
     rc = Hold(arg[0], Ms(arg[1]));
   } else if (command == L"writeloop" && args == 2) {
