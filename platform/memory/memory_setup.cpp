@@ -55,10 +55,10 @@ DWORD InterfacePositionOf(const SetupWorld::OpenSet& set,
   return ERROR_SUCCESS;
 }
 
-void FillDevice(std::size_t index, SP_DEVINFO_DATA* device) {
-  device->ClassGuid = GUID{};
-  device->DevInst = static_cast<DWORD>(index + 1);
-  device->Reserved = static_cast<ULONG_PTR>(index + 1);
+void FillDevice(std::size_t index, SP_DEVINFO_DATA& device) {
+  device.ClassGuid = GUID{};
+  device.DevInst = static_cast<DWORD>(index + 1);
+  device.Reserved = static_cast<ULONG_PTR>(index + 1);
 }
 
 bool KeyExists(const Registry& registry, const std::wstring& path) {
@@ -168,21 +168,15 @@ BOOL MemoryPlatform::SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex,
                                            SP_DEVINFO_DATA* device) {
   setup.deviceInfoIndices.push_back(memberIndex);
   const SetupWorld::OpenSet* open = FindSet(setup, set);
-  DWORD error = ERROR_SUCCESS;
-  if (open == nullptr) {
-    error = ERROR_INVALID_HANDLE;
-  } else if (device == nullptr) {
-    error = ERROR_INVALID_PARAMETER;
-  } else if (device->cbSize != sizeof(SP_DEVINFO_DATA)) {
-    error = ERROR_INVALID_USER_BUFFER;
-  } else if (memberIndex >= open->devices.size()) {
-    error = ERROR_NO_MORE_ITEMS;
-  }
-  if (error != ERROR_SUCCESS) {
+  const auto fail = [this](DWORD error) {
     lastError = error;
     return FALSE;
-  }
-  FillDevice(memberIndex, device);
+  };
+  if (open == nullptr) return fail(ERROR_INVALID_HANDLE);
+  if (device == nullptr) return fail(ERROR_INVALID_PARAMETER);
+  if (device->cbSize != sizeof(SP_DEVINFO_DATA)) return fail(ERROR_INVALID_USER_BUFFER);
+  if (memberIndex >= open->devices.size()) return fail(ERROR_NO_MORE_ITEMS);
+  FillDevice(memberIndex, *device);
   return TRUE;
 }
 
@@ -328,7 +322,7 @@ BOOL MemoryPlatform::SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
       lastError = ERROR_INVALID_USER_BUFFER;
       return FALSE;
     }
-    FillDevice(deviceIndex, device);
+    FillDevice(deviceIndex, *device);
   }
   wchar_t* path = reinterpret_cast<wchar_t*>(reinterpret_cast<BYTE*>(detail) + kPathOffset);
   std::copy(found.devicePath.begin(), found.devicePath.end(), path);

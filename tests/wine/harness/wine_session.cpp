@@ -1,5 +1,6 @@
 #include "tests/wine/harness/wine_session.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -53,9 +54,11 @@ bool WineSession::StartDisplay() {
       dup2(pipeFds[1], 3);
       close(pipeFds[1]);
     }
-    const std::string log = m_root + "/xvfb.log";
-    std::freopen(log.c_str(), "w", stdout);
-    std::freopen(log.c_str(), "w", stderr);
+    const int log = open((m_root + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log >= 0) {
+      dup2(log, 1);
+      dup2(log, 2);
+    }
     execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
