@@ -10,6 +10,7 @@
 
 #include "byte_reader.h"
 #include "expected_icon.h"
+#include "icon_checks.h"
 #include "files.h"
 #include "icon_directory.h"
 
@@ -55,13 +56,8 @@ TEST(IconFile, HoldsTheThirteenImages) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const pe::IconDirectoryEntry& entry = entries[i];
     const expected::IconImage& image = expected::kIconImages[i];
-    SCOPED_TRACE("image " + std::to_string(i) + ": " + std::to_string(image.size) + " px, " +
-                 std::to_string(image.bitsPerPixel) + " bpp");
-    EXPECT_EQ(entry.width, image.size);
-    EXPECT_EQ(entry.height, image.size);
-    EXPECT_EQ(entry.colourCount, expected::ColourCount(image));
-    EXPECT_EQ(entry.planes, 1);
-    EXPECT_EQ(entry.bitsPerPixel, image.bitsPerPixel);
+    SCOPED_TRACE(ImageName(i, image));
+    ExpectEntryDescribes(entry, image);
 
     pe::ByteReader in(file);
     const pe::Bytes data = in.Slice(entry.offset, entry.bytes);

@@ -8,6 +8,7 @@
 
 #include "dialog_template.h"
 #include "expected_icon.h"
+#include "icon_checks.h"
 #include "files.h"
 #include "icon_directory.h"
 #include "pe_image.h"
@@ -163,13 +164,8 @@ TEST_F(ShippedResources, IconGroupHoldsTheCommittedIconsThirteenImages) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const pe::IconDirectoryEntry& entry = entries[i];
     const expected::IconImage& image = expected::kIconImages[i];
-    SCOPED_TRACE("image " + std::to_string(i) + ": " + std::to_string(image.size) + " px, " +
-                 std::to_string(image.bitsPerPixel) + " bpp");
-    EXPECT_EQ(entry.width, image.size);
-    EXPECT_EQ(entry.height, image.size);
-    EXPECT_EQ(entry.colourCount, expected::ColourCount(image));
-    EXPECT_EQ(entry.planes, 1);
-    EXPECT_EQ(entry.bitsPerPixel, image.bitsPerPixel);
+    SCOPED_TRACE(ImageName(i, image));
+    ExpectEntryDescribes(entry, image);
 
     const pe::Resource* bits = Get(kRtIcon, entry.id);
     if (bits == nullptr) continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/memory/memory_platform.h"
+#include "tests/unit/test_support.h"
 
 namespace {
 
@@ -21,19 +22,8 @@ using platform::memory::MemoryPlatform;
 constexpr wchar_t kCurrentDirectory[] = L"C:\\work";
 constexpr wchar_t kFirmware[] = L"C:\\work\\fw.acl";
 
-// Test names from the cases' own names.
-struct ByName {
-  template <typename Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& test) const {
-    return test.param.name;
-  }
-};
-
-std::vector<BYTE> Bytes(std::size_t count) {
-  std::vector<BYTE> bytes(count);
-  platform::memory::FillSynthetic(0, bytes.data(), count);
-  return bytes;
-}
+using test_support::ByName;
+using test_support::Bytes;
 
 bool Contains(const std::vector<std::wstring>& journal, const std::wstring& event) {
   return std::find(journal.begin(), journal.end(), event) != journal.end();

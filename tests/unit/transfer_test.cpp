@@ -15,6 +15,7 @@
 
 #include "framework/file.h"
 #include "platform/memory/memory_platform.h"
+#include "tests/unit/test_support.h"
 #include "transfer/messages.h"
 
 namespace {
@@ -28,19 +29,8 @@ constexpr wchar_t kPrinterId[] = L"USB\\VID_0525&PID_A4A8\\5&2F1C0B3&0&1";
 constexpr wchar_t kFirmwareName[] = L"tavi_fw_all.acl";
 constexpr wchar_t kFirmwarePath[] = L"C:\\work\\tavi_fw_all.acl";
 
-// Test names from the cases' own names.
-struct ByName {
-  template <typename Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& test) const {
-    return test.param.name;
-  }
-};
-
-std::vector<BYTE> Bytes(std::size_t count) {
-  std::vector<BYTE> bytes(count);
-  platform::memory::FillSynthetic(0, bytes.data(), count);
-  return bytes;
-}
+using test_support::ByName;
+using test_support::Bytes;
 
 bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
   return text.rfind(prefix, 0) == 0;
