@@ -67,10 +67,10 @@ TEST_P(Mangling, KeyPathIsBuiltFromTheMangledPath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part21, Mangling, testing::ValuesIn(kMangleCases),
+INSTANTIATE_TEST_SUITE_P(PortName, Mangling, testing::ValuesIn(kMangleCases),
                          ByName());
 
-TEST(Part21, ClassTextIsRenderedWithCapacity60) {
+TEST(PortName, ClassTextIsRenderedWithCapacity60) {
   MemoryPlatform memory;
   Recording os(memory);
   SetPort(memory, KeyPath(L"x"), 3);
@@ -78,7 +78,7 @@ TEST(Part21, ClassTextIsRenderedWithCapacity60) {
   EXPECT_EQ(os.guidCapacities, std::vector<int>{60});
 }
 
-TEST(Part21, KeyPathsAreComparedByTheRegistryWithoutCase) {
+TEST(PortName, KeyPathsAreComparedByTheRegistryWithoutCase) {
   MemoryPlatform os;
   const std::wstring path = L"\\\\?\\usb#vid_0525&pid_a4a8#1";
   std::wstring key = KeyOf(path);
@@ -138,7 +138,7 @@ TEST_P(Dot4, ExcludedInBothOrdersOnlyThePortLookupOpensTheKey) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part21, Dot4, testing::ValuesIn(kDot4Cases),
+INSTANTIATE_TEST_SUITE_P(PortName, Dot4, testing::ValuesIn(kDot4Cases),
                          ByName());
 
 // ---- "USB%03d" ----
@@ -179,7 +179,7 @@ TEST_P(PortNameFormat, SignedAtLeastThreeCharacters) {
   ExpectReadOnlyAndReleased(os);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part21, PortNameFormat, testing::ValuesIn(kFormatCases));
+INSTANTIATE_TEST_SUITE_P(PortName, PortNameFormat, testing::ValuesIn(kFormatCases));
 
 struct CapacityCase {
   std::size_t capacity;
@@ -194,7 +194,7 @@ const CapacityCase kCapacityCases[] = {
     {1, 1, L""},
 };
 
-TEST(Part21, PortNameFormatStopsAtTheBufferAndTerminates) {
+TEST(PortName, PortNameFormatStopsAtTheBufferAndTerminates) {
   for (const CapacityCase& c : kCapacityCases) {
     SCOPED_TRACE(c.capacity);
     MemoryPlatform os;
@@ -259,10 +259,10 @@ TEST_P(PortNumberValue, ReadAsAFourByteNumber) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part21, PortNumberValue, testing::ValuesIn(kValueCases),
+INSTANTIATE_TEST_SUITE_P(PortName, PortNumberValue, testing::ValuesIn(kValueCases),
                          ByName());
 
-TEST(Part21, MissingKeyIsNotCreated) {
+TEST(PortName, MissingKeyIsNotCreated) {
   MemoryPlatform os;
   // Only the key's parent exists, as when the driver has not written "Device Parameters".
   os.setup.SetValue(L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\" + kClassText +
@@ -315,7 +315,7 @@ TEST_P(LongDevicePath, CutAt259Characters) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part21, LongDevicePath, testing::ValuesIn(kLengthCases),
+INSTANTIATE_TEST_SUITE_P(PortName, LongDevicePath, testing::ValuesIn(kLengthCases),
                          ByName());
 
 }  // namespace
