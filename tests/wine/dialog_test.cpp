@@ -214,6 +214,8 @@ TEST_F(DialogTest, BrowseOffersFirmwareFirstAndCancelKeepsATypedPath) {
   }
   EXPECT_TRUE(filterSeen) << files.out;
   EXPECT_EQ(PathText(), "C:\\\\typed by hand\\\\image.acl");
+  // Pressing Browse gave it the focus; it has it again once the file dialog is gone.
+  EXPECT_EQ(Dump()["focus"], "1001");
 }
 
 TEST_F(DialogTest, BrowseWithANewFileNamePutsItsFullPathInTheBox) {
