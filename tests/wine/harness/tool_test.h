@@ -32,7 +32,7 @@ class ToolTest : public ::testing::Test {
   Tool m_tool;
 };
 
-// Test names are lower case with underscores; folder names follow them.
+// The running test's suite and name, fit for a folder name.
 std::string CurrentTestName();
 
 }  // namespace harness

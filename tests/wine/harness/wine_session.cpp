@@ -15,8 +15,10 @@ namespace {
 
 constexpr int kBootTimeoutMs = 240000;
 constexpr int kDialogTimeoutMs = 20000;
+constexpr int kDialogTries = 6;
 
-std::string Folder(const std::string& dir) { return TAVI_X64_DIR "/" + dir; }
+// A program of the 64-bit build.
+std::string X64Program(const std::string& name) { return TAVI_X64_DIR "/" + name; }
 
 }  // namespace
 
@@ -143,13 +145,13 @@ RunResult WineSession::Wine(const std::vector<std::string>& args, int timeoutMs,
 
 RunResult WineSession::Probe(const std::vector<std::string>& args,
                              const std::vector<std::string>& env) {
-  std::vector<std::string> argv = {Folder("tavi_probe.exe")};
+  std::vector<std::string> argv = {X64Program("tavi_probe.exe")};
   argv.insert(argv.end(), args.begin(), args.end());
   return Wine(argv, kWineTimeoutMs, env);
 }
 
 RunResult WineSession::Driver(const std::vector<std::string>& args, int timeoutMs) {
-  std::vector<std::string> argv = {Folder("tavi_driver.exe")};
+  std::vector<std::string> argv = {X64Program("tavi_driver.exe")};
   argv.insert(argv.end(), args.begin(), args.end());
   return Wine(argv, timeoutMs);
 }
@@ -174,10 +176,14 @@ std::string WineSession::WindowsPath(const std::string& path) {
 bool Tool::Start(const std::string& cwd, const std::vector<std::string>& env) {
   WineSession& session = WineSession::Get();
   m_log = cwd + "/tool.log";
-  if (!m_process.Start({"wine", Folder("tavi_marlo.exe")}, cwd, m_log, env)) return false;
-  // The dialog is there once the driver can read it.
-  const RunResult dump = session.Driver({"dump", kDialogCaption}, kDialogTimeoutMs);
-  return dump.exitCode == 0;
+  if (!m_process.Start({"wine", X64Program("tavi_marlo.exe")}, cwd, m_log, env)) return false;
+  // The dialog is there once the driver can read it. The first start in a new prefix builds the
+  // font cache and takes a while; the driver gives up on each try after ten seconds.
+  for (int tries = 0; tries < kDialogTries; ++tries) {
+    if (session.Driver({"dump", kDialogCaption}, kDialogTimeoutMs).exitCode == 0) return true;
+    if (m_process.WaitExit(0)) return false;  // the tool ended without a dialog
+  }
+  return false;
 }
 
 DriverOutput ParseDriverOutput(const std::string& out) {
