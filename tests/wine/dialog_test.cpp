@@ -155,10 +155,8 @@ TEST_F(DialogTest, F1AsksForTheHelpFileNamedLikeTheExe) {
   // No help file ships: the help viewer says so, naming the file it was asked for.
   const RunResult viewer = session().Driver({"window-with-text", "tavi_marlo.HLP", "20000"});
   ASSERT_EQ(viewer.exitCode, 0) << viewer.out << viewer.err;
-  std::string helpFile;
-  for (char c : harness::WineSession::WindowsPath(TAVI_X64_DIR "/tavi_marlo.HLP")) {
-    helpFile += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  }
+  const std::string helpFile =
+      harness::DoubledBackslashes(harness::WineSession::WindowsPath(TAVI_X64_DIR "/tavi_marlo.HLP"));
   EXPECT_NE(viewer.out.find(helpFile), std::string::npos) << viewer.out;
   EXPECT_TRUE(m_tool.Running());
 }
@@ -224,9 +222,7 @@ TEST_F(DialogTest, BrowseWithANewFileNamePutsItsFullPathInTheBox) {
   Click(1001);
   const RunResult files = session().Driver({"filedlg", kDialogCaption, "open", missing});
   ASSERT_EQ(files.exitCode, 0) << files.out << files.err;
-  std::string escaped;
-  for (char c : missing) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  EXPECT_EQ(PathText(), escaped);
+  EXPECT_EQ(PathText(), harness::DoubledBackslashes(missing));
 }
 
 }  // namespace

@@ -97,8 +97,7 @@ TEST(DiscoveryDebugOutput, PortLookupSendsTheMatchedDevicePathToTheDebugger) {
   const RunResult result =
       WineSession::Get().Probe({"port", "A4A8", "0525"}, {"WINEDEBUG=+seh"});
   // Wine logs the text with its backslashes doubled.
-  std::string logged;
-  for (char c : Printers::DevicePathOf(kOurs)) logged += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  const std::string logged = harness::DoubledBackslashes(Printers::DevicePathOf(kOurs));
   EXPECT_NE(result.err.find("OutputDebugStringA \"" + logged + "\""), std::string::npos)
       << result.err;
 }

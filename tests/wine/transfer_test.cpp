@@ -44,12 +44,6 @@ std::string Image(std::size_t size) {
   return bytes;
 }
 
-std::string Escaped(const std::string& path) {
-  std::string out;
-  for (char c : path) out += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  return out;
-}
-
 class TransferTest : public ToolTest {
  protected:
   void SetUp() override {
@@ -217,7 +211,7 @@ TEST_F(TransferTest, ABrowsedFileIsSentAndTheButtonCanBePressedAgain) {
   const std::string chosen = WineSession::WindowsPath(m_folder + "/chosen.acl");
   const auto files = session().Driver({"filedlg", harness::kDialogCaption, "open", chosen});
   ASSERT_EQ(files.exitCode, 0) << files.out;
-  EXPECT_EQ(PathText(), Escaped(chosen));
+  EXPECT_EQ(PathText(), harness::DoubledBackslashes(chosen));
   EXPECT_EQ(Confirm(), kSent);
   EXPECT_TRUE(ReadFile(m_sink) == image);
   // The device path opens existing files without truncating them: start the sink afresh.

@@ -186,6 +186,12 @@ bool Tool::Start(const std::string& cwd, const std::vector<std::string>& env) {
   return false;
 }
 
+std::string DoubledBackslashes(const std::string& text) {
+  std::string doubled;
+  for (char c : text) doubled += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return doubled;
+}
+
 DriverOutput ParseDriverOutput(const std::string& out) {
   DriverOutput parsed;
   std::istringstream lines(out);

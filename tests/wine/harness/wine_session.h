@@ -85,4 +85,7 @@ struct DriverOutput {
 };
 DriverOutput ParseDriverOutput(const std::string& out);
 
+// A text with its backslashes doubled, as the driver prints texts and Wine logs them.
+std::string DoubledBackslashes(const std::string& text);
+
 }  // namespace harness
