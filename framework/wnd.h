@@ -15,8 +15,6 @@ class CWnd : public CCmdTarget {
   CWnd() = default;
   explicit CWnd(HWND window) : m_hWnd(window) {}
 
-  HWND GetSafeHwnd() const { return m_hWnd; }
-
   // A child control by id. The object belongs to this window and lives as long as it does.
   CWnd* GetDlgItem(int id);
 

@@ -52,6 +52,15 @@ class ShippedResources : public testing::Test {
     return resource;
   }
 
+  // The decoded version block; false, with a failure recorded, when it is missing or malformed.
+  bool VersionRoot(pe::VersionNode& root) const {
+    const pe::Resource* resource = Get(kRtVersion, kVersionBlock);
+    if (resource == nullptr) return false;
+    const bool decoded = pe::DecodeVersionInfo(resource->data, root);
+    EXPECT_TRUE(decoded) << "the version block does not decode";
+    return decoded;
+  }
+
   const pe::Image* exe_ = nullptr;
 };
 
@@ -178,10 +187,8 @@ TEST_F(ShippedResources, IconGroupHoldsTheCommittedIconsThirteenImages) {
 }
 
 TEST_F(ShippedResources, VersionBlockHasItsFixedFields) {
-  const pe::Resource* resource = Get(kRtVersion, kVersionBlock);
-  ASSERT_NE(resource, nullptr);
   pe::VersionNode root;
-  ASSERT_TRUE(pe::DecodeVersionInfo(resource->data, root));
+  ASSERT_TRUE(VersionRoot(root));
   EXPECT_EQ(pe::Utf8(root.key), "VS_VERSION_INFO");
   pe::FixedFileInfo info{};
   ASSERT_TRUE(pe::DecodeFixedFileInfo(root.value, info));
@@ -213,10 +220,8 @@ const VersionString kVersionStrings[] = {
 };
 
 TEST_F(ShippedResources, VersionBlockHasOneChinesePrcStringTable) {
-  const pe::Resource* resource = Get(kRtVersion, kVersionBlock);
-  ASSERT_NE(resource, nullptr);
   pe::VersionNode root;
-  ASSERT_TRUE(pe::DecodeVersionInfo(resource->data, root));
+  ASSERT_TRUE(VersionRoot(root));
   const pe::VersionNode* strings = root.Child(u"StringFileInfo");
   ASSERT_NE(strings, nullptr);
   ASSERT_EQ(strings->children.size(), 1u);
@@ -238,10 +243,8 @@ TEST_F(ShippedResources, VersionBlockHasOneChinesePrcStringTable) {
 }
 
 TEST_F(ShippedResources, VersionBlockTranslatesToChinesePrcUnicode) {
-  const pe::Resource* resource = Get(kRtVersion, kVersionBlock);
-  ASSERT_NE(resource, nullptr);
   pe::VersionNode root;
-  ASSERT_TRUE(pe::DecodeVersionInfo(resource->data, root));
+  ASSERT_TRUE(VersionRoot(root));
   const pe::VersionNode* variables = root.Child(u"VarFileInfo");
   ASSERT_NE(variables, nullptr);
   const pe::VersionNode* translation = variables->Child(u"Translation");
