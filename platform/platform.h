@@ -59,9 +59,19 @@ class Platform {
   virtual BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
                          OVERLAPPED* overlapped) = 0;
   virtual BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) = 0;
+  // FILE_TYPE_DISK for a file of a file system, FILE_TYPE_CHAR for a device, FILE_TYPE_PIPE;
+  // FILE_TYPE_UNKNOWN, with the last error set, when the handle cannot be asked.
+  virtual DWORD GetFileType(HANDLE file) = 0;
   virtual BOOL CloseHandle(HANDLE handle) = 0;
   virtual DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                                  wchar_t** filePart) = 0;
+
+  // Named objects (kernel32), shared by every process of the user's session. A mutex lives while
+  // any process holds a handle to it; when the name is taken already the handle refers to the
+  // existing one and the last error is ERROR_ALREADY_EXISTS (ERROR_SUCCESS otherwise). Closed
+  // with CloseHandle; null on failure.
+  virtual HANDLE CreateMutexW(SECURITY_ATTRIBUTES* security, BOOL initialOwner,
+                              const wchar_t* name) = 0;
 };
 
 }  // namespace platform

@@ -199,7 +199,7 @@ BOOL MemoryPlatform::ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* re
                               OVERLAPPED* overlapped) {
   if (read != nullptr) *read = 0;
   const auto entry = files.open.find(ToNumber(file));
-  if (entry == files.open.end()) {
+  if (entry == files.open.end() || entry->second.mutex) {
     lastError = ERROR_INVALID_HANDLE;
     return FALSE;
   }
@@ -247,7 +247,7 @@ BOOL MemoryPlatform::WriteFile(HANDLE file, const void* buffer, DWORD toWrite, D
                                OVERLAPPED* overlapped) {
   if (written != nullptr) *written = 0;
   const auto entry = files.open.find(ToNumber(file));
-  if (entry == files.open.end()) {
+  if (entry == files.open.end() || entry->second.mutex) {
     lastError = ERROR_INVALID_HANDLE;
     return FALSE;
   }
@@ -283,7 +283,7 @@ BOOL MemoryPlatform::WriteFile(HANDLE file, const void* buffer, DWORD toWrite, D
 
 BOOL MemoryPlatform::GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
   const auto entry = files.open.find(ToNumber(file));
-  if (entry == files.open.end()) {
+  if (entry == files.open.end() || entry->second.mutex) {
     lastError = ERROR_INVALID_HANDLE;
     return FALSE;
   }
@@ -302,6 +302,42 @@ BOOL MemoryPlatform::GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
   }
   size->QuadPart = static_cast<LONGLONG>(opened.file->Length());
   return TRUE;
+}
+
+DWORD MemoryPlatform::GetFileType(HANDLE file) {
+  const auto entry = files.open.find(ToNumber(file));
+  if (entry == files.open.end() || entry->second.mutex) {
+    lastError = ERROR_INVALID_HANDLE;
+    return FILE_TYPE_UNKNOWN;
+  }
+  // The platform clears the last error for every answer but "unknown".
+  lastError = ERROR_SUCCESS;
+  const FileWorld::OpenHandle& opened = entry->second;
+  return opened.device != nullptr ? FILE_TYPE_CHAR : opened.file->fileType;
+}
+
+bool FileWorld::HoldsMutex(const std::wstring& name) const {
+  return std::any_of(open.begin(), open.end(), [&name](const auto& entry) {
+    return entry.second.mutex && entry.second.name == name;
+  });
+}
+
+HANDLE MemoryPlatform::CreateMutexW(SECURITY_ATTRIBUTES* /*security*/, BOOL initialOwner,
+                                    const wchar_t* name) {
+  // Unnamed mutexes and ownership at creation are not needed by the tool.
+  if (name == nullptr || name[0] == L'\0' || initialOwner != FALSE) {
+    lastError = ERROR_INVALID_PARAMETER;
+    return nullptr;
+  }
+  const bool exists = files.mutexesHeldElsewhere.count(name) != 0 || files.HoldsMutex(name);
+  FileWorld::OpenHandle opened;
+  opened.name = name;
+  opened.mutex = true;
+  const std::uintptr_t number = kFirstHandle + kHandleStep * files.handlesIssued++;
+  files.open.emplace(number, opened);
+  Note(L"CreateMutexW " + opened.name);
+  lastError = exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
+  return ToHandle(number);
 }
 
 BOOL MemoryPlatform::CloseHandle(HANDLE handle) {

@@ -6,7 +6,7 @@
 // honoured between the handles of this world.
 //
 // Opens and closes go to the platform's journal as "CreateFileW <name>", "CreateFileW <name>
-// failed <code>" and "CloseHandle <name>", the name in its full form. Reads and writes do not (a
+// failed <code>", "CreateMutexW <name>" and "CloseHandle <name>", a file's name in its full form. Reads and writes do not (a
 // transfer makes thousands): the file and device records count them.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct MemoryFile {
   // When set, the file claims this length and reads give synthetic bytes; `bytes` is unused.
   std::optional<ULONGLONG> claimedLength;
 
+  // What GetFileType answers for it: a pipe or a console stand in a file's place this way.
+  DWORD fileType = FILE_TYPE_DISK;
   // Another program holds the file open without sharing: every open fails with
   // ERROR_SHARING_VIOLATION.
   bool heldByOtherProgram = false;
@@ -87,6 +90,11 @@ struct FileWorld {
   MemoryFile& AddSyntheticFile(const std::wstring& fullPath, ULONGLONG length);
   MemoryDevice& AddDevice(const std::wstring& devicePath);
 
+  // Names of mutexes that other processes hold; names compare exactly, as the platform's do.
+  std::set<std::wstring> mutexesHeldElsewhere;
+  // True while a handle of this world refers to the named mutex.
+  bool HoldsMutex(const std::wstring& name) const;
+
   // The full form of `name` by the platform's rules, good enough for tests: '/' is a separator;
   // relative names join the current directory, rooted ones its drive; "." and ".." segments go;
   // trailing dots and blanks of the last segment go; "\\?\" and "\\.\" names stay as they are.
@@ -100,6 +108,7 @@ struct FileWorld {
     std::wstring name;
     MemoryFile* file = nullptr;
     MemoryDevice* device = nullptr;
+    bool mutex = false;  // `name` is then the mutex's name
     DWORD access = 0;
     DWORD share = 0;
     ULONGLONG position = 0;

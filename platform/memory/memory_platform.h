@@ -74,9 +74,12 @@ class MemoryPlatform final : public Platform {
   BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
                  OVERLAPPED* overlapped) override;
   BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) override;
+  DWORD GetFileType(HANDLE file) override;
   BOOL CloseHandle(HANDLE handle) override;
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                          wchar_t** filePart) override;
+  HANDLE CreateMutexW(SECURITY_ATTRIBUTES* security, BOOL initialOwner,
+                      const wchar_t* name) override;
 
   // True, with the block's size in bytes, for a live heap block of this platform; false otherwise.
   bool HeapBlockSize(const void* block, SIZE_T* bytes) const;

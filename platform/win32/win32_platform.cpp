@@ -73,10 +73,15 @@ class Win32 final : public Platform {
   BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) override {
     return ::GetFileSizeEx(file, size);
   }
+  DWORD GetFileType(HANDLE file) override { return ::GetFileType(file); }
   BOOL CloseHandle(HANDLE handle) override { return ::CloseHandle(handle); }
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                          wchar_t** filePart) override {
     return ::GetFullPathNameW(name, capacity, buffer, filePart);
+  }
+  HANDLE CreateMutexW(SECURITY_ATTRIBUTES* security, BOOL initialOwner,
+                      const wchar_t* name) override {
+    return ::CreateMutexW(security, initialOwner, name);
   }
 };
 

@@ -155,9 +155,13 @@ class Recording final : public platform::Platform {
     return os_.WriteFile(f, b, n, w, o);
   }
   BOOL GetFileSizeEx(HANDLE f, LARGE_INTEGER* s) override { return os_.GetFileSizeEx(f, s); }
+  DWORD GetFileType(HANDLE f) override { return os_.GetFileType(f); }
   BOOL CloseHandle(HANDLE h) override { return os_.CloseHandle(h); }
   DWORD GetFullPathNameW(const wchar_t* n, DWORD c, wchar_t* b, wchar_t** p) override {
     return os_.GetFullPathNameW(n, c, b, p);
+  }
+  HANDLE CreateMutexW(SECURITY_ATTRIBUTES* s, BOOL o, const wchar_t* n) override {
+    return os_.CreateMutexW(s, o, n);
   }
 
  private:
