@@ -1,6 +1,6 @@
 // Bounded wide-text building for the fixed buffers of discovery: every write stops at the buffer's
-// capacity and always leaves a terminating null (the Overview's rule for bounded copies and
-// formats). Works with 16-bit (Windows) and 32-bit (native) wchar_t alike.
+// capacity and always leaves a terminating null, so no copy or format can overrun a buffer or
+// leave it unterminated. Works with 16-bit (Windows) and 32-bit (native) wchar_t alike.
 #pragma once
 
 #include <cstddef>

@@ -48,8 +48,8 @@ bool FillField(const wchar_t* instanceId, const wchar_t* marker,
   return true;
 }
 
-// Steps 2.5 to 2.7 for the first matching device: the port name of its first interface into the
-// result buffer, or nothing.
+// For the first matching device: the port name of its first interface into the result buffer, or
+// nothing when the interface, its detail or its key cannot be read.
 void PortNameOfDevice(platform::Platform& os, HDEVINFO set, SP_DEVINFO_DATA& device) {
   SP_DEVICE_INTERFACE_DATA deviceInterface = {};
   deviceInterface.cbSize = sizeof(deviceInterface);

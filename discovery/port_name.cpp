@@ -31,7 +31,8 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
                          wchar_t* portName, std::size_t capacity) {
   BoundedText name(portName, capacity);
 
-  // 1-2. The mangled path: the device path cut at 259 characters, backslashes to number signs.
+  // The registry keys an interface by its device path cut at 259 characters, with number signs
+  // for backslashes.
   wchar_t mangled[kDevicePathChars];
   BoundedText(mangled).Append(devicePath);
   for (wchar_t* c = mangled; *c != L'\0'; ++c) {
@@ -39,28 +40,28 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
   }
   const bool excluded = std::wcsstr(mangled, kExcludedInterfaceMark) != nullptr;
 
-  // 3. The path lookup's order: excluded interfaces never reach the registry.
+  // The path lookup skips a dot4 interface before it touches the registry.
   if (when == Dot4Test::BeforeOpeningKey && excluded) return false;
 
-  // 4-5. The class text and the key path.
+  // The interface key: below the class's key, the mangled path's "#" key.
   wchar_t classText[kClassTextChars] = {};
   os.StringFromGUID2(kUsbPrintInterfaceClass, classText, kClassTextCapacity);
   wchar_t keyPath[kKeyPathChars];
   BoundedText(keyPath).Append(kKeyPathHead).Append(classText).Append(L'\\').Append(mangled).Append(
       kKeyPathTail);
 
-  // 6. Open the key read-only: a lookup must never create a key below SYSTEM.
+  // Read-only: a lookup must never create a key below SYSTEM.
   HKEY opened = nullptr;
   if (os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_QUERY_VALUE, &opened) !=
       static_cast<LSTATUS>(ERROR_SUCCESS)) {
     return false;
   }
-  const RegistryKey key(os, opened);  // 8. released on every path from here
+  const RegistryKey key(os, opened);  // released on every path from here
 
-  // 3, in the port lookup's order: after the key was opened.
+  // The port lookup skips a dot4 interface only once its key is open.
   if (when == Dot4Test::AfterOpeningKey && excluded) return false;
 
-  // 7. "Port Number" into a 32-bit number that starts at 0; its type is not compared.
+  // "Port Number" into a 32-bit number that starts at 0; its type is not compared.
   DWORD number = 0;
   DWORD type = 0;
   DWORD size = sizeof(number);
@@ -70,7 +71,7 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
     return false;
   }
 
-  // 9. "USB%03d", the number taken as signed.
+  // "USB%03d", the number taken as signed.
   name.Append(kPortNamePrefix).AppendDecimal(static_cast<std::int32_t>(number), kPortNumberMinDigits);
   return true;
 }

@@ -139,7 +139,7 @@ struct WantedCase {
 };
 
 const WantedCase kWantedCases[] = {
-    {"as_part_3_1_passes_them", L"A4A8", L"0525", true},
+    {"the_tools_own_pair", L"A4A8", L"0525", true},
     {"lower_case", L"a4a8", L"0525", true},
     {"three_characters", L"A4A", L"0525", false},
     {"five_characters", L"A4A80", L"0525", false},
