@@ -12,6 +12,16 @@
 
 namespace discovery {
 
+// The device-setup service checks each record's size field against the layout it was built with:
+// a record of any other size is refused with ERROR_INVALID_USER_BUFFER, and the lookups would find
+// no printer. Pin the 32-bit layouts of the shipped build, whose headers pack these records.
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(SP_DEVINFO_DATA) == 28, "device record of the 32-bit service");
+static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) == 28, "interface record of the 32-bit service");
+static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W) == 6,
+              "fixed part of the 32-bit interface detail record");
+#endif
+
 // The device-information set of the present devices with a USB printer interface.
 class DeviceSet {
  public:

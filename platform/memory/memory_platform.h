@@ -33,7 +33,10 @@ class MemoryPlatform final : public Platform {
   int heapAllocCalls = 0;
   int failHeapAllocAt = -1;
 
-  DWORD lastError = ERROR_SUCCESS;
+  // Starts poisoned, as the platform's own tests poison it before each call: every failing
+  // emulated call must set it, or a caller that reads it sees this value instead of a code.
+  static constexpr DWORD kPoisonedLastError = 0xDEADBEEF;
+  DWORD lastError = kPoisonedLastError;
 
   // True when every device set, key, heap block and handle acquired has been released.
   bool AllReleased() const;

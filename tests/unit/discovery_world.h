@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forwarding_platform.h"
 #include "platform/memory/memory_platform.h"
 
 namespace discovery_test {
@@ -93,79 +94,23 @@ struct ByName {
   }
 };
 
-// Forwards every operation to a MemoryPlatform and records what the in-memory platform keeps no
-// record of: the capacities passed to StringFromGUID2 and the lstrcmpiW calls.
-class Recording final : public platform::Platform {
+// Records what the in-memory platform keeps no record of: the capacities passed to StringFromGUID2
+// and the lstrcmpiW calls.
+class Recording final : public platform::ForwardingPlatform {
  public:
-  explicit Recording(MemoryPlatform& os) : os_(os) {}
+  explicit Recording(MemoryPlatform& os) : ForwardingPlatform(os) {}
 
   std::vector<int> guidCapacities;
   std::vector<std::pair<std::wstring, std::wstring>> comparisons;
 
-  DWORD GetLastError() override { return os_.GetLastError(); }
-  HDEVINFO SetupDiGetClassDevsW(const GUID* g, const wchar_t* e, HWND p, DWORD f) override {
-    return os_.SetupDiGetClassDevsW(g, e, p, f);
+  int StringFromGUID2(const GUID& guid, wchar_t* text, int capacity) override {
+    guidCapacities.push_back(capacity);
+    return ForwardingPlatform::StringFromGUID2(guid, text, capacity);
   }
-  BOOL SetupDiEnumDeviceInfo(HDEVINFO s, DWORD i, SP_DEVINFO_DATA* d) override {
-    return os_.SetupDiEnumDeviceInfo(s, i, d);
+  int lstrcmpiW(const wchar_t* first, const wchar_t* second) override {
+    comparisons.emplace_back(first, second);
+    return ForwardingPlatform::lstrcmpiW(first, second);
   }
-  BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO s, SP_DEVINFO_DATA* d, wchar_t* t, DWORD c,
-                                   DWORD* r) override {
-    return os_.SetupDiGetDeviceInstanceIdW(s, d, t, c, r);
-  }
-  BOOL SetupDiEnumDeviceInterfaces(HDEVINFO s, SP_DEVINFO_DATA* d, const GUID* g, DWORD i,
-                                   SP_DEVICE_INTERFACE_DATA* f) override {
-    return os_.SetupDiEnumDeviceInterfaces(s, d, g, i, f);
-  }
-  BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO s, SP_DEVICE_INTERFACE_DATA* f,
-                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* t, DWORD n, DWORD* r,
-                                        SP_DEVINFO_DATA* d) override {
-    return os_.SetupDiGetDeviceInterfaceDetailW(s, f, t, n, r, d);
-  }
-  BOOL SetupDiDestroyDeviceInfoList(HDEVINFO s) override {
-    return os_.SetupDiDestroyDeviceInfoList(s);
-  }
-  LSTATUS RegOpenKeyExW(HKEY r, const wchar_t* p, DWORD o, REGSAM a, HKEY* k) override {
-    return os_.RegOpenKeyExW(r, p, o, a, k);
-  }
-  LSTATUS RegQueryValueExW(HKEY k, const wchar_t* n, DWORD* r, DWORD* t, BYTE* d,
-                           DWORD* s) override {
-    return os_.RegQueryValueExW(k, n, r, t, d, s);
-  }
-  LSTATUS RegCloseKey(HKEY k) override { return os_.RegCloseKey(k); }
-  int StringFromGUID2(const GUID& g, wchar_t* t, int c) override {
-    guidCapacities.push_back(c);
-    return os_.StringFromGUID2(g, t, c);
-  }
-  int lstrcmpiW(const wchar_t* a, const wchar_t* b) override {
-    comparisons.emplace_back(a, b);
-    return os_.lstrcmpiW(a, b);
-  }
-  void OutputDebugStringW(const wchar_t* t) override { os_.OutputDebugStringW(t); }
-  void* HeapAlloc(SIZE_T n) override { return os_.HeapAlloc(n); }
-  BOOL HeapFree(void* b) override { return os_.HeapFree(b); }
-  HANDLE CreateFileW(const wchar_t* n, DWORD a, DWORD s, SECURITY_ATTRIBUTES* y, DWORD d, DWORD f,
-                     HANDLE t) override {
-    return os_.CreateFileW(n, a, s, y, d, f, t);
-  }
-  BOOL ReadFile(HANDLE f, void* b, DWORD n, DWORD* r, OVERLAPPED* o) override {
-    return os_.ReadFile(f, b, n, r, o);
-  }
-  BOOL WriteFile(HANDLE f, const void* b, DWORD n, DWORD* w, OVERLAPPED* o) override {
-    return os_.WriteFile(f, b, n, w, o);
-  }
-  BOOL GetFileSizeEx(HANDLE f, LARGE_INTEGER* s) override { return os_.GetFileSizeEx(f, s); }
-  DWORD GetFileType(HANDLE f) override { return os_.GetFileType(f); }
-  BOOL CloseHandle(HANDLE h) override { return os_.CloseHandle(h); }
-  DWORD GetFullPathNameW(const wchar_t* n, DWORD c, wchar_t* b, wchar_t** p) override {
-    return os_.GetFullPathNameW(n, c, b, p);
-  }
-  HANDLE CreateMutexW(SECURITY_ATTRIBUTES* s, BOOL o, const wchar_t* n) override {
-    return os_.CreateMutexW(s, o, n);
-  }
-
- private:
-  MemoryPlatform& os_;
 };
 
 }  // namespace discovery_test

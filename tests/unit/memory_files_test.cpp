@@ -1,5 +1,5 @@
-// The in-memory platform's file types and named mutexes answer as the platform's do, so that what
-// the transfer tests prove of them holds on Windows too.
+// The in-memory platform's file types, named mutexes and last error answer as the platform's do, so
+// that what the transfer tests prove of them holds on Windows too.
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory_platform.h"
@@ -78,6 +78,104 @@ TEST(MemoryMutex, IsNoFile) {
   EXPECT_EQ(os.lastError, ERROR_INVALID_PARAMETER);
   EXPECT_TRUE(os.CloseHandle(mutex));
   EXPECT_TRUE(os.AllReleased());
+}
+
+// The last error starts poisoned, so a failing call that forgot to set it shows here.
+TEST(MemoryLastError, EveryFailingCallSetsIt) {
+  const struct {
+    const char* name;
+    DWORD expected;
+    bool (*fails)(MemoryPlatform& os);  // makes the call; true when it failed
+  } cases[] = {
+      {"open of a missing file", ERROR_FILE_NOT_FOUND,
+       [](MemoryPlatform& os) { return OpenForReading(os, L"C:\\none") == INVALID_HANDLE_VALUE; }},
+      {"open of a held file", ERROR_SHARING_VIOLATION,
+       [](MemoryPlatform& os) {
+         os.files.AddFile(L"C:\\held", {}).heldByOtherProgram = true;
+         return OpenForReading(os, L"C:\\held") == INVALID_HANDLE_VALUE;
+       }},
+      {"read of no handle", ERROR_INVALID_HANDLE,
+       [](MemoryPlatform& os) {
+         BYTE byte = 0;
+         DWORD count = 0;
+         return os.ReadFile(INVALID_HANDLE_VALUE, &byte, 1, &count, nullptr) == FALSE;
+       }},
+      {"write of no handle", ERROR_INVALID_HANDLE,
+       [](MemoryPlatform& os) {
+         const BYTE byte = 0;
+         DWORD count = 0;
+         return os.WriteFile(INVALID_HANDLE_VALUE, &byte, 1, &count, nullptr) == FALSE;
+       }},
+      {"size of no handle", ERROR_INVALID_HANDLE,
+       [](MemoryPlatform& os) {
+         LARGE_INTEGER size{};
+         return os.GetFileSizeEx(INVALID_HANDLE_VALUE, &size) == FALSE;
+       }},
+      {"type of no handle", ERROR_INVALID_HANDLE,
+       [](MemoryPlatform& os) { return os.GetFileType(INVALID_HANDLE_VALUE) == FILE_TYPE_UNKNOWN; }},
+      {"close of no handle", ERROR_INVALID_HANDLE,
+       [](MemoryPlatform& os) {
+         const bool failed = os.CloseHandle(INVALID_HANDLE_VALUE) == FALSE;
+         os.files.invalidCloses = 0;
+         return failed;
+       }},
+      {"full path of an empty name", ERROR_INVALID_NAME,
+       [](MemoryPlatform& os) {
+         wchar_t buffer[8];
+         return os.GetFullPathNameW(L"", 8, buffer, nullptr) == 0;
+       }},
+      {"unnamed mutex", ERROR_INVALID_PARAMETER,
+       [](MemoryPlatform& os) { return os.CreateMutexW(nullptr, FALSE, nullptr) == nullptr; }},
+      {"free of a foreign block", ERROR_INVALID_PARAMETER,
+       [](MemoryPlatform& os) {
+         int block = 0;
+         return os.HeapFree(&block) == FALSE;
+       }},
+      {"device set with an injected error", ERROR_ACCESS_DENIED,
+       [](MemoryPlatform& os) {
+         os.setup.classDevsError = ERROR_ACCESS_DENIED;
+         return os.SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_PRESENT) ==
+                INVALID_HANDLE_VALUE;
+       }},
+      {"device of no set", ERROR_INVALID_HANDLE,
+       [](MemoryPlatform& os) {
+         SP_DEVINFO_DATA device{};
+         device.cbSize = sizeof device;
+         return os.SetupDiEnumDeviceInfo(nullptr, 0, &device) == FALSE;
+       }},
+      {"interface of no set", ERROR_INVALID_HANDLE,
+       [](MemoryPlatform& os) {
+         SP_DEVICE_INTERFACE_DATA deviceInterface{};
+         deviceInterface.cbSize = sizeof deviceInterface;
+         return os.SetupDiEnumDeviceInterfaces(nullptr, nullptr, nullptr, 0, &deviceInterface) ==
+                FALSE;
+       }},
+      {"detail of no set", ERROR_INVALID_HANDLE,
+       [](MemoryPlatform& os) {
+         SP_DEVICE_INTERFACE_DATA deviceInterface{};
+         deviceInterface.cbSize = sizeof deviceInterface;
+         DWORD size = 0;
+         return os.SetupDiGetDeviceInterfaceDetailW(nullptr, &deviceInterface, nullptr, 0, &size,
+                                                    nullptr) == FALSE;
+       }},
+      {"instance id of no set", ERROR_INVALID_HANDLE,
+       [](MemoryPlatform& os) {
+         SP_DEVINFO_DATA device{};
+         device.cbSize = sizeof device;
+         wchar_t id[8];
+         return os.SetupDiGetDeviceInstanceIdW(nullptr, &device, id, 8, nullptr) == FALSE;
+       }},
+      {"destroy of no set", ERROR_INVALID_HANDLE,
+       [](MemoryPlatform& os) { return os.SetupDiDestroyDeviceInfoList(nullptr) == FALSE; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryPlatform os;
+    EXPECT_EQ(os.GetLastError(), MemoryPlatform::kPoisonedLastError);
+    EXPECT_TRUE(c.fails(os));
+    EXPECT_EQ(os.GetLastError(), c.expected);
+    EXPECT_TRUE(os.AllReleased());
+  }
 }
 
 }  // namespace
