@@ -24,8 +24,9 @@ bool IsTrailingBlank(wchar_t c) { return c == L'\r' || c == L'\n' || c == L' '; 
 
 }  // namespace
 
-CFileException::CFileException(int cause, LONG osError, const wchar_t* fileName)
-    : m_cause(cause), m_lOsError(osError) {
+CFileException::CFileException(int cause, LONG osError, const wchar_t* fileName,
+                               const wchar_t* causeText)
+    : m_cause(cause), m_lOsError(osError), m_causeText(causeText) {
   CopyBounded(m_strFileName, fileName);
 }
 
@@ -60,13 +61,14 @@ int CFileException::OsErrorToCause(LONG osError) {
 }
 
 std::wstring CFileException::ErrorText(const wchar_t* causeText) const {
-  std::wstring cause = causeText != nullptr ? causeText : L"";
-  while (!cause.empty() && IsTrailingBlank(cause.back())) cause.pop_back();
-  const std::wstring code = std::to_wstring(static_cast<DWORD>(m_lOsError));
-
   std::wstring text = kErrorHead;
   text += m_strFileName;
   text += kErrorHeadEnd;
+  if (m_causeText != nullptr) return text + m_causeText;
+
+  std::wstring cause = causeText != nullptr ? causeText : L"";
+  while (!cause.empty() && IsTrailingBlank(cause.back())) cause.pop_back();
+  const std::wstring code = std::to_wstring(static_cast<DWORD>(m_lOsError));
   if (cause.empty()) {
     text += kErrorCodeAlone + code;
   } else {

@@ -31,19 +31,23 @@ class CFileException {
   };
 
   CFileException() = default;
-  // `fileName` is cut to fit.
-  CFileException(int cause, LONG osError, const wchar_t* fileName);
+  // `fileName` is cut to fit. `causeText`, when given, is a cause of the program's own that no OS
+  // error code describes; it must outlive the exception (a literal).
+  CFileException(int cause, LONG osError, const wchar_t* fileName,
+                 const wchar_t* causeText = nullptr);
 
   // The cause that an OS error code stands for.
   static int OsErrorToCause(LONG osError);
 
   // The error box's text for an error while the file is read: its full path and the cause.
   // `causeText` is the system's description of m_lOsError (trailing line ends and blanks are
-  // dropped); without one, the cause line gives the code alone.
+  // dropped); without one, the cause line gives the code alone. An exception with a cause of the
+  // program's own gives that cause instead, without a code.
   std::wstring ErrorText(const wchar_t* causeText) const;
 
   int m_cause = none;
   LONG m_lOsError = 0;
+  const wchar_t* m_causeText = nullptr;
   // A fixed buffer keeps the exception nothrow-copyable.
   wchar_t m_strFileName[MAX_PATH] = {};
 };
@@ -64,6 +68,8 @@ class CFile {
 
   // Both throw CFileException on failure.
   ULONGLONG GetLength() const;
+  // FILE_TYPE_DISK for a file of a file system; a pipe or a device gives another type.
+  DWORD GetFileType() const { return m_os.GetFileType(m_hFile); }
   // Gives the bytes read, fewer than `count` at the end of the file.
   UINT Read(void* buffer, UINT count);
 

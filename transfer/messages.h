@@ -9,6 +9,9 @@ constexpr wchar_t kMsgDeviceNotOpened[] = L"设备打开失败";
 constexpr wchar_t kMsgFileNotOpened[] = L"固件文件打开失败";
 constexpr wchar_t kMsgNoMemory[] = L"本地内存分配失败";
 constexpr wchar_t kMsgSendFailed[] = L"固件文件发送失败，请检查是否连接打印机";
+// The cause in the file-error box when a read does not give what the file's length promised.
+constexpr wchar_t kCauseNotAsMeasured[] =
+    L"文件的内容与它报告的长度不符：文件在发送时被改动了，或者它不是普通文件。";
 constexpr wchar_t kMsgSent[] = L"固件文件发送成功,设备正在升级，请耐心等待至自动关机";
 
 }  // namespace transfer

@@ -6,6 +6,7 @@
 #include "discovery/port_lookup.h"
 #include "discovery/usbprint.h"
 #include "framework/file.h"
+#include "transfer/device_lock.h"
 #include "transfer/messages.h"
 #include "transfer/owners.h"
 
@@ -17,20 +18,27 @@ constexpr wchar_t kVendorId[] = L"0525";
 constexpr std::size_t kPortNameChars = 256;
 constexpr DWORD kChunkBytes = 64 * 1024;
 
-// Streams `remaining` bytes of the file to the device, one write per chunk. Gives false at the
-// first chunk that is not read or not written in full: a short read would leave bytes of the
-// previous chunk in the buffer, and a short write says nothing of what reached the printer.
+[[noreturn]] void ThrowNotAsMeasured(const framework::CFile& file) {
+  throw framework::CFileException(framework::CFileException::endOfFile, 0, file.GetFilePath(),
+                                  kCauseNotAsMeasured);
+}
+
+// Streams `remaining` bytes of the file to the device, one write per chunk, and gives false at
+// the first chunk not written in full: a short write says nothing of what reached the printer. A
+// file that gives fewer bytes than its length, or more, is not what was measured (it changed, or
+// its length is not its content): that is the file's error, thrown as such, never the printer's.
 bool SendAll(platform::Platform& os, framework::CFile& file, HANDLE device, void* buffer,
              ULONGLONG remaining) {
   while (remaining > 0) {
     const DWORD chunk = remaining < kChunkBytes ? static_cast<DWORD>(remaining) : kChunkBytes;
-    if (file.Read(buffer, chunk) != chunk) return false;
+    if (file.Read(buffer, chunk) != chunk) ThrowNotAsMeasured(file);
     DWORD written = 0;
     // The write's own result is not consulted: a failed write leaves the count at 0.
     os.WriteFile(device, buffer, chunk, &written, nullptr);
     if (written != chunk) return false;
     remaining -= chunk;
   }
+  if (file.Read(buffer, 1) != 0) ThrowNotAsMeasured(file);
   return true;
 }
 
@@ -55,6 +63,14 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
   wchar_t devicePath[discovery::kDevicePathChars] = {};
   discovery::FindDevicePath(os, portName, devicePath);
 
+  // Taken before the device is opened, so that nothing of a second instance's image reaches a
+  // printer that is being sent to; released after the device is closed.
+  DeviceLock lock(os, devicePath);
+  if (!lock.Held()) {
+    messages.Show(kMsgDeviceNotOpened);
+    return;
+  }
+
   HandleOwner device(os, os.CreateFileW(devicePath, GENERIC_READ | GENERIC_WRITE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -66,6 +82,14 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
   framework::CFile file(os);
   if (file.Open(firmwarePath, framework::CFile::modeRead) == FALSE) {
     messages.Show(kMsgFileNotOpened);
+    device.Close();
+    return;
+  }
+  // Only a file of a file system has a length that says what its reads give: a pipe or a device
+  // in its place would be measured as empty, or as anything.
+  if (file.GetFileType() != FILE_TYPE_DISK) {
+    messages.Show(kMsgFileNotOpened);
+    file.Close();
     device.Close();
     return;
   }
@@ -92,6 +116,7 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
   buffer.Release();
   file.Close();
   device.Close();
+  lock.Release();
   messages.Show(kMsgSent);
 }
 

@@ -17,7 +17,8 @@ class MessageSink {
 };
 
 // Runs one upgrade with the path box's whole text. A failure to take the file's length or to read
-// it propagates as a CFileException, after every resource was released.
+// it, and a file whose reads do not give its length, propagate as a CFileException, after every
+// resource was released.
 void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& messages);
 
 }  // namespace transfer

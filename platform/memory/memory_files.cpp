@@ -300,7 +300,8 @@ BOOL MemoryPlatform::GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
     lastError = opened.file->sizeError;
     return FALSE;
   }
-  size->QuadPart = static_cast<LONGLONG>(opened.file->Length());
+  const MemoryFile& stored = *opened.file;
+  size->QuadPart = static_cast<LONGLONG>(stored.reportedSize ? *stored.reportedSize : stored.Length());
   return TRUE;
 }
 

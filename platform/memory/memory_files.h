@@ -33,6 +33,10 @@ struct MemoryFile {
   // When set, the file claims this length and reads give synthetic bytes; `bytes` is unused.
   std::optional<ULONGLONG> claimedLength;
 
+  // When set, GetFileSizeEx answers this whatever the content holds, as a file of /proc or /sys
+  // does (0, or a page, for a few bytes).
+  std::optional<ULONGLONG> reportedSize;
+
   // What GetFileType answers for it: a pipe or a console stand in a file's place this way.
   DWORD fileType = FILE_TYPE_DISK;
   // Another program holds the file open without sharing: every open fails with

@@ -321,6 +321,12 @@ TEST(FileExceptionText, NamesTheFullPathAndTheCause) {
   EXPECT_EQ(error.ErrorText(nullptr), error.ErrorText(L""));
 }
 
+TEST(FileExceptionText, GivesTheProgramsOwnCauseWithoutACode) {
+  const CFileException error(CFileException::endOfFile, 0, kFirmware, L"文件变了。");
+
+  EXPECT_EQ(error.ErrorText(L"操作成功完成。"), L"读取文件“C:\\work\\fw.acl”时出错。\n原因：文件变了。");
+}
+
 TEST(FileExceptionText, CutsALongNameToItsBuffer) {
   const std::wstring name(MAX_PATH + 10, L'x');
   const CFileException error(CFileException::badPath, 0, name.c_str());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cwchar>
 #include <map>
 #include <ostream>
 #include <string>
@@ -14,8 +15,10 @@
 #include <vector>
 
 #include "framework/file.h"
+#include "platform/forwarding_platform.h"
 #include "platform/memory/memory_platform.h"
 #include "tests/unit/test_support.h"
+#include "transfer/device_lock.h"
 #include "transfer/messages.h"
 
 namespace {
@@ -34,6 +37,15 @@ using test_support::Bytes;
 
 bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
   return text.rfind(prefix, 0) == 0;
+}
+
+// The lock's name for a device path, spelled independently of the code under test.
+std::wstring LockNameOf(std::wstring devicePath) {
+  for (auto& c : devicePath) {
+    if (c == L'\\') c = L'#';
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  }
+  return (L"Global\\tavi_marlo printer " + devicePath).substr(0, 259);
 }
 
 // Shows go to the journal too, so that they are ordered against opens and releases. What was
@@ -104,6 +116,7 @@ class Bench {
 
 using Steps = std::vector<std::wstring>;
 const Steps kFailedAfterDeviceOpened = {L"open device", L"show", L"close device"};
+const Steps kFileRefused = {L"open device", L"open file", L"show", L"close file", L"close device"};
 const Steps kNoMemory = {L"open device", L"open file", L"show", L"close device", L"close file"};
 const Steps kSendFailed = {L"open device", L"open file",  L"alloc buffer", L"show",
                            L"close file",  L"close device", L"free buffer"};
@@ -139,6 +152,9 @@ TEST_P(OutcomeTest, ShowsItsMessageAndReleasesEverything) {
 
   EXPECT_EQ(bench.messages.shown, std::vector<std::wstring>{c.message});
   EXPECT_EQ(bench.Steps(), c.steps);
+  if (c.message != transfer::kMsgSent) {
+    for (const auto& [path, device] : bench.os.files.devices) EXPECT_EQ(device.receivedCount, 0U);
+  }
   EXPECT_TRUE(bench.os.AllReleased());
 }
 
@@ -171,6 +187,20 @@ INSTANTIATE_TEST_SUITE_P(
                 transfer::kMsgFileNotOpened, kFailedAfterDeviceOpened},
         Outcome{"BlanksWithPrinter", NoChange, L"   ", transfer::kMsgFileNotOpened,
                 kFailedAfterDeviceOpened},
+        Outcome{"FileIsAPipe",
+                [](Bench& bench) { bench.firmware->fileType = FILE_TYPE_PIPE; }, kFirmwareName,
+                transfer::kMsgFileNotOpened, kFileRefused},
+        Outcome{"FileIsACharacterDevice",
+                [](Bench& bench) { bench.firmware->fileType = FILE_TYPE_CHAR; }, kFirmwareName,
+                transfer::kMsgFileNotOpened, kFileRefused},
+        Outcome{"FileOfUnknownType",
+                [](Bench& bench) { bench.firmware->fileType = FILE_TYPE_UNKNOWN; }, kFirmwareName,
+                transfer::kMsgFileNotOpened, kFileRefused},
+        Outcome{"AnotherInstanceSendsToThePrinter",
+                [](Bench& bench) {
+                  bench.os.files.mutexesHeldElsewhere.insert(LockNameOf(bench.devicePath));
+                },
+                kFirmwareName, transfer::kMsgDeviceNotOpened, {L"show"}},
         Outcome{"NoMemoryForTheBuffer",
                 [](Bench& bench) { bench.os.failHeapAllocAt = ChunkBufferAllocation(); },
                 kFirmwareName, transfer::kMsgNoMemory, kNoMemory},
@@ -192,8 +222,9 @@ TEST(Upgrade, OpensThePrinterSharedForReadingAndWritingAndTheFileUnshared) {
 
   bench.Run();
 
-  ASSERT_EQ(bench.messages.openAtShow.size(), 2U);
+  ASSERT_EQ(bench.messages.openAtShow.size(), 3U);  // the printer's lock too
   for (const auto& [number, opened] : bench.messages.openAtShow) {
+    if (opened.mutex) continue;
     if (opened.device != nullptr) {
       EXPECT_EQ(opened.access, GENERIC_READ | GENERIC_WRITE);
       EXPECT_EQ(opened.share, FILE_SHARE_READ | FILE_SHARE_WRITE);
@@ -345,19 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {kChunk, kChunk, kChunk, 5}},
         SendFailure{"UnpluggedAtTheSecondChunk",
-                    [](Bench& bench) { bench.device->failWritesFrom = 1; }, {kChunk, kChunk}},
-        SendFailure{"FileShrinksBeforeTheSecondRead",
-                    [](Bench& bench) {
-                      bench.firmware->shrinkAtRead = 1;
-                      bench.firmware->shrinkToLength = kChunk + 10;
-                    },
-                    {kChunk}},
-        SendFailure{"FileEmptiedBeforeTheFirstRead",
-                    [](Bench& bench) {
-                      bench.firmware->shrinkAtRead = 0;
-                      bench.firmware->shrinkToLength = 0;
-                    },
-                    {}}),
+                    [](Bench& bench) { bench.device->failWritesFrom = 1; }, {kChunk, kChunk}}),
     ByName());
 
 // ---- The file object's exceptions go through, with everything released. ----
@@ -368,6 +387,7 @@ struct FileError {
   int cause;
   DWORD osError;
   std::vector<DWORD> writes;
+  const wchar_t* causeText = nullptr;  // the program's own, where no OS error says it
 };
 void PrintTo(const FileError& c, std::ostream* out) { *out << c.name; }
 
@@ -385,6 +405,7 @@ TEST_P(FileErrorTest, PropagatesWithEverythingReleased) {
     EXPECT_EQ(error.m_cause, c.cause);
     EXPECT_EQ(error.m_lOsError, static_cast<LONG>(c.osError));
     EXPECT_STREQ(error.m_strFileName, kFirmwarePath);
+    EXPECT_STREQ(error.m_causeText, c.causeText);
   }
 
   EXPECT_TRUE(bench.messages.shown.empty());
@@ -399,7 +420,143 @@ INSTANTIATE_TEST_SUITE_P(
                                 framework::CFileException::accessDenied, ERROR_ACCESS_DENIED, {}},
                       FileError{"ReadOfTheSecondChunk",
                                 [](MemoryFile& file) { file.failReadAt = 1; },
-                                framework::CFileException::hardIO, ERROR_GEN_FAILURE, {kChunk}}),
+                                framework::CFileException::hardIO, ERROR_GEN_FAILURE, {kChunk}},
+                      FileError{"ShrinksBeforeTheSecondRead",
+                                [](MemoryFile& file) {
+                                  file.shrinkAtRead = 1;
+                                  file.shrinkToLength = kChunk + 10;
+                                },
+                                framework::CFileException::endOfFile, 0, {kChunk},
+                                transfer::kCauseNotAsMeasured},
+                      FileError{"EmptiedBeforeTheFirstRead",
+                                [](MemoryFile& file) {
+                                  file.shrinkAtRead = 0;
+                                  file.shrinkToLength = 0;
+                                },
+                                framework::CFileException::endOfFile, 0, {},
+                                transfer::kCauseNotAsMeasured},
+                      // A /proc file under Wine: length 0, content behind it.
+                      FileError{"ReportsNoLengthButHasContent",
+                                [](MemoryFile& file) { file.reportedSize = 0; },
+                                framework::CFileException::endOfFile, 0, {},
+                                transfer::kCauseNotAsMeasured},
+                      // A sysfs file: a page reported, a few bytes held.
+                      FileError{"ReportsMoreThanItHolds",
+                                [](MemoryFile& file) {
+                                  file.bytes.resize(23);
+                                  file.reportedSize = 4096;
+                                },
+                                framework::CFileException::endOfFile, 0, {},
+                                transfer::kCauseNotAsMeasured},
+                      FileError{"HoldsAByteBeyondItsLength",
+                                [](MemoryFile& file) { file.reportedSize = file.bytes.size() - 1; },
+                                framework::CFileException::endOfFile, 0,
+                                {kChunk, kChunk, kChunk - 1}, transfer::kCauseNotAsMeasured}),
     ByName());
+
+// ---- The printer's lock: one upgrade at a time per printer. ----
+
+TEST(DeviceLock, NameHoldsThePathFoldedWithoutBackslashes) {
+  const std::wstring typical =
+      L"\\\\?\\USB#VID_0525&PID_A4A8#5&2F1C0B3&0&1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+  const struct {
+    const char* name;
+    std::wstring devicePath;
+  } cases[] = {{"typical", typical},
+               {"empty", L""},
+               {"with backslashes", L"\\\\.\\a\\b\\c"},
+               {"of 259 characters", L"\\\\?\\" + std::wstring(255, L'X')}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wchar_t name[transfer::kDeviceLockNameChars];
+    transfer::DeviceLockName(c.devicePath.c_str(), name);
+    EXPECT_EQ(std::wstring(name), LockNameOf(c.devicePath));
+    const std::wstring afterNamespace = std::wstring(name).substr(std::wcslen(L"Global\\"));
+    EXPECT_EQ(afterNamespace.find(L'\\'), std::wstring::npos);
+  }
+}
+
+TEST(DeviceLock, IsHeldFromBeforeTheOpenUntilTheDeviceIsClosed) {
+  const struct {
+    const char* name;
+    void (*arrange)(Bench& bench);
+    const wchar_t* message;
+    bool heldAtShow;
+  } cases[] = {
+      {"sent", [](Bench&) {}, transfer::kMsgSent, false},
+      {"send failed", [](Bench& bench) { bench.device->failWritesFrom = 0; },
+       transfer::kMsgSendFailed, true},
+      {"device not opened", [](Bench& bench) { bench.device->openError = ERROR_ACCESS_DENIED; },
+       transfer::kMsgDeviceNotOpened, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench bench;
+    c.arrange(bench);
+    const std::wstring lock = LockNameOf(bench.devicePath);
+
+    bench.Run();
+
+    EXPECT_EQ(bench.messages.shown, std::vector<std::wstring>{c.message});
+    const auto& journal = bench.os.journal;
+    const auto at = [&journal](const std::wstring& event) {
+      return std::find(journal.begin(), journal.end(), event) - journal.begin();
+    };
+    const auto size = static_cast<std::ptrdiff_t>(journal.size());
+    const auto opened = at(L"CreateMutexW " + lock);
+    const auto released = at(L"CloseHandle " + lock);
+    const auto deviceTried =
+        std::find_if(journal.begin(), journal.end(),
+                     [&bench](const std::wstring& event) {
+                       return StartsWith(event, L"CreateFileW " + bench.devicePath);
+                     }) -
+        journal.begin();
+    ASSERT_LT(released, size);
+    EXPECT_LT(opened, deviceTried);
+    EXPECT_GT(released, at(L"CloseHandle " + bench.devicePath) == size
+                            ? deviceTried
+                            : at(L"CloseHandle " + bench.devicePath));
+    EXPECT_EQ(released < at(L"Show " + std::wstring(c.message)), !c.heldAtShow);
+    EXPECT_TRUE(bench.os.AllReleased());
+  }
+}
+
+// A second instance presses confirm while the first one sends: it is refused before it opens the
+// printer, and the printer receives the first image alone.
+class SecondInstanceDuringTheSend final : public platform::ForwardingPlatform {
+ public:
+  SecondInstanceDuringTheSend(MemoryPlatform& os, const std::wstring& secondImage)
+      : ForwardingPlatform(os), secondMessages(os), m_os(os), m_secondImage(secondImage) {}
+
+  BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
+                 OVERLAPPED* overlapped) override {
+    if (!m_secondRan) {
+      m_secondRan = true;
+      transfer::Upgrade(m_os, m_secondImage.c_str(), secondMessages);
+    }
+    return ForwardingPlatform::WriteFile(file, buffer, toWrite, written, overlapped);
+  }
+
+  Messages secondMessages;
+
+ private:
+  MemoryPlatform& m_os;
+  std::wstring m_secondImage;
+  bool m_secondRan = false;
+};
+
+TEST(DeviceLock, ASecondInstanceSendsNothingWhileTheFirstSends) {
+  Bench bench(std::size_t{2} * kChunk + 3);
+  std::vector<BYTE> other(1000, 0x5A);
+  bench.os.files.AddFile(L"C:\\work\\other.acl", other);
+  SecondInstanceDuringTheSend os(bench.os, L"other.acl");
+
+  transfer::Upgrade(os, kFirmwareName, bench.messages);
+
+  EXPECT_EQ(os.secondMessages.shown, std::vector<std::wstring>{transfer::kMsgDeviceNotOpened});
+  EXPECT_EQ(bench.messages.shown, std::vector<std::wstring>{transfer::kMsgSent});
+  EXPECT_EQ(bench.device->received, bench.firmware->bytes);
+  EXPECT_TRUE(bench.os.AllReleased());
+}
 
 }  // namespace
