@@ -1,4 +1,5 @@
 // The in-memory platform's texts, debugger output and heap, and the release check.
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 
@@ -15,6 +16,13 @@ wchar_t Fold(wchar_t c) {
 void PutHex(wchar_t*& out, unsigned long value, int digits) {
   static const wchar_t kHex[] = L"0123456789ABCDEF";
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out++ = kHex[(value >> shift) & 0xF];
+}
+
+constexpr std::size_t kGuardBytes = 32;
+constexpr BYTE kGuardByte = 0xFD;
+
+BYTE* BytesOf(const std::unique_ptr<std::max_align_t[]>& storage) {
+  return reinterpret_cast<BYTE*>(storage.get());
 }
 
 }  // namespace
@@ -72,8 +80,9 @@ void* MemoryPlatform::HeapAlloc(SIZE_T bytes) {
     Note(L"HeapAlloc failed");
     return nullptr;
   }
-  const SIZE_T units = bytes / sizeof(std::max_align_t) + 1;
+  const SIZE_T units = (bytes + kGuardBytes) / sizeof(std::max_align_t) + 1;
   HeapBlock block{std::make_unique<std::max_align_t[]>(units), bytes};
+  std::memset(BytesOf(block.storage) + bytes, kGuardByte, units * sizeof(std::max_align_t) - bytes);
   void* address = block.storage.get();
   heapBlocks_.emplace(address, std::move(block));
   ++liveHeapBlocks;
@@ -87,6 +96,11 @@ BOOL MemoryPlatform::HeapFree(void* block) {
   if (found == heapBlocks_.end()) {
     lastError = ERROR_INVALID_PARAMETER;
     return FALSE;
+  }
+  const HeapBlock& freed = found->second;
+  const BYTE* guard = BytesOf(freed.storage) + freed.bytes;
+  if (std::any_of(guard, guard + kGuardBytes, [](BYTE b) { return b != kGuardByte; })) {
+    ++heapOverruns;
   }
   heapBlocks_.erase(found);
   --liveHeapBlocks;

@@ -32,6 +32,10 @@ class MemoryPlatform final : public Platform {
   int liveHeapBlocks = 0;
   int heapAllocCalls = 0;
   int failHeapAllocAt = -1;
+  // Blocks found written past their end when freed. A block holds exactly the bytes asked for
+  // and is followed by guard bytes, so that writing one byte too many is seen, as a rounded-up
+  // block would hide it.
+  int heapOverruns = 0;
 
   // Starts poisoned, as the platform's own tests poison it before each call: every failing
   // emulated call must set it, or a caller that reads it sees this value instead of a code.

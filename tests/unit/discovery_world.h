@@ -61,7 +61,8 @@ inline void AddInterfaceDevice(MemoryPlatform& os, const std::wstring& instanceI
   os.setup.devices.push_back(device);
 }
 
-// Every key was opened read-only below HKEY_LOCAL_MACHINE, and nothing is left open.
+// Every key was opened read-only below HKEY_LOCAL_MACHINE, nothing is left open and no heap block
+// was written past its end.
 inline void ExpectReadOnlyAndReleased(const MemoryPlatform& os) {
   for (const auto& request : os.setup.keyRequests) {
     EXPECT_EQ(request.root, HKEY_LOCAL_MACHINE);
@@ -71,6 +72,7 @@ inline void ExpectReadOnlyAndReleased(const MemoryPlatform& os) {
   EXPECT_EQ(os.setup.OpenDeviceSets(), 0u);
   EXPECT_EQ(os.setup.OpenKeys(), 0u);
   EXPECT_EQ(os.liveHeapBlocks, 0);
+  EXPECT_EQ(os.heapOverruns, 0) << "a heap block was written past its end";
   EXPECT_TRUE(os.AllReleased());
 }
 

@@ -381,4 +381,19 @@ TEST(MemoryHeap, CountsLiveBlocksAndFailsAtTheGivenCall) {
   EXPECT_TRUE(os.AllReleased());
 }
 
+TEST(MemoryHeap, SeesABlockWrittenPastItsEnd) {
+  for (const SIZE_T bytes : {SIZE_T{0}, SIZE_T{1}, SIZE_T{6}, sizeof(std::max_align_t)}) {
+    SCOPED_TRACE(bytes);
+    MemoryPlatform os;
+    auto* exact = static_cast<BYTE*>(os.HeapAlloc(bytes));
+    auto* over = static_cast<BYTE*>(os.HeapAlloc(bytes));
+    std::memset(exact, 0xAB, bytes);
+    std::memset(over, 0xAB, bytes + 1);
+    EXPECT_TRUE(os.HeapFree(exact));
+    EXPECT_EQ(os.heapOverruns, 0);
+    EXPECT_TRUE(os.HeapFree(over));
+    EXPECT_EQ(os.heapOverruns, 1);
+  }
+}
+
 }  // namespace
