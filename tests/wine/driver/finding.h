@@ -1,0 +1,28 @@
+// Finding the tool's windows from another process, and reading what any window can tell.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace driver {
+
+constexpr DWORD kDefaultWaitMs = 10000;
+constexpr DWORD kPollMs = 20;
+
+// WM_GETTEXT crosses processes; GetWindowText does not read another process's controls.
+std::wstring TextOf(HWND window);
+std::wstring ClassOf(HWND window);
+int ControlId(HWND window);
+
+// A visible dialog-class top-level window owned by `owner`, or the first one captioned
+// `caption` when there is no owner; nullptr when none shows within `waitMs`.
+HWND WaitTop(const wchar_t* caption, HWND owner, DWORD waitMs, DWORD pollMs = kPollMs);
+HWND WaitDialog(const wchar_t* caption);
+// Waits until `window` is gone; false when it stays beyond the default wait.
+bool WaitGone(HWND window);
+
+// Presses a dialog button by the command its parent would get from a click.
+void PostCommand(HWND dialog, int id);
+
+}  // namespace driver

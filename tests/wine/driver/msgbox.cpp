@@ -1,0 +1,84 @@
+// Message boxes: the outcome's box owned by the dialog, and any program's window showing a text.
+#include "commands.h"
+#include "finding.h"
+#include "output.h"
+#include "screen.h"
+
+namespace driver {
+namespace {
+
+// The control ids of a message box's text and icon.
+constexpr int kMessageTextId = 0xFFFF;
+constexpr int kMessageIconId = 0x0440;
+
+struct FindText {
+  std::wstring text;
+  HWND found;
+  std::wstring seen;
+};
+
+BOOL CALLBACK FindTextInChild(HWND window, LPARAM param) {
+  auto* find = reinterpret_cast<FindText*>(param);
+  const std::wstring text = TextOf(window);
+  if (text.find(find->text) == std::wstring::npos) return TRUE;
+  find->seen = text;
+  return FALSE;
+}
+
+BOOL CALLBACK FindTextInTop(HWND window, LPARAM param) {
+  auto* find = reinterpret_cast<FindText*>(param);
+  if (!::IsWindowVisible(window)) return TRUE;
+  ::EnumChildWindows(window, FindTextInChild, param);
+  if (find->seen.empty()) return TRUE;
+  find->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+int MessageBoxCommand(const Args& args) {
+  HWND dialog = WaitDialog(args[0].c_str());
+  if (dialog == nullptr) return Fail(L"no dialog");
+  HWND box = WaitTop(nullptr, dialog, args.size() > 1 ? Ms(args[1]) : kDefaultWaitMs);
+  if (box == nullptr) return Fail(L"no message box");
+  ::Sleep(100);  // let it paint before its icon is compared
+  Line(L"box.caption=" + TextOf(box));
+  Line(L"box.text=" + Escaped(TextOf(::GetDlgItem(box, kMessageTextId))));
+  Line(L"box.icon=" + IconName(::GetDlgItem(box, kMessageIconId)));
+  Line(L"box.owner=" + std::wstring(::GetWindow(box, GW_OWNER) == dialog ? L"dialog" : L"other"));
+  Line(L"box.ok=" + std::wstring(::GetDlgItem(box, IDOK) != nullptr ? L"1" : L"0"));
+  Line(L"box.dialog_enabled=" + Number(::IsWindowEnabled(dialog) ? 1 : 0));
+  Flush();
+  PostCommand(box, IDOK);
+  if (!WaitGone(box)) return Fail(L"box stays open");
+  return 0;
+}
+
+int NoMessageBox(const Args& args) {
+  HWND dialog = WaitDialog(args[0].c_str());
+  if (dialog == nullptr) return Fail(L"no dialog");
+  HWND box = WaitTop(nullptr, dialog, Ms(args[1]));
+  if (box != nullptr) return Fail(L"message box: " + TextOf(::GetDlgItem(box, kMessageTextId)));
+  return 0;
+}
+
+// Waits for a window of any program that shows TEXT, prints it and answers it with No/Cancel.
+int WindowWithText(const Args& args) {
+  const DWORD waitMs = Ms(args[1]);
+  const DWORD start = ::GetTickCount();
+  FindText find{args[0], nullptr, L""};
+  for (;;) {
+    ::EnumWindows(FindTextInTop, reinterpret_cast<LPARAM>(&find));
+    if (find.found != nullptr) break;
+    if (::GetTickCount() - start >= waitMs) return Fail(L"no window shows it");
+    ::Sleep(kPollMs);
+  }
+  Line(L"window.caption=" + TextOf(find.found));
+  Line(L"window.text=" + Escaped(find.seen));
+  Flush();
+  const int answer = ::GetDlgItem(find.found, IDNO) != nullptr ? IDNO : IDCANCEL;
+  ::PostMessageW(find.found, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+  return 0;
+}
+
+}  // namespace driver
