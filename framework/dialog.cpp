@@ -75,7 +75,8 @@ INT_PTR CALLBACK CDialogEx::DialogProc(HWND window, UINT message, WPARAM wParam,
     dialog->m_hWnd = window;
     RECT before{};
     ::GetWindowRect(window, &before);
-    const BOOL focusDefault = dialog->OnInitDialog();
+    BOOL focusDefault = TRUE;
+    dialog->Guarded([&] { focusDefault = dialog->OnInitDialog(); });
     // A template that neither positions the dialog nor asks for centring gets it centred, unless
     // the initialisation moved the window itself.
     RECT after{};

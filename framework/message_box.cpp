@@ -17,6 +17,9 @@ const wchar_t* Caption() {
   return app != nullptr ? app->m_pszAppName : nullptr;
 }
 
+constexpr wchar_t kOutOfMemoryText[] = L"内存不足，操作未能完成。";
+constexpr wchar_t kUnexpectedText[] = L"发生意外错误，操作未能完成。";
+
 // The system's own description of an error code, in the user's language.
 std::wstring SystemDescription(DWORD error) {
   wchar_t* text = nullptr;
@@ -42,6 +45,11 @@ int AfxMessageBox(const wchar_t* text, UINT type, UINT helpId) {
 void ReportFileError(const CFileException& error) {
   const std::wstring text = error.ErrorText(SystemDescription(static_cast<DWORD>(error.m_lOsError)).c_str());
   ::MessageBoxW(Owner(), text.c_str(), Caption(), MB_OK | MB_ICONSTOP);
+}
+
+void ReportUnexpectedError(CCmdTarget::Unexpected what) noexcept {
+  const wchar_t* text = what == CCmdTarget::Unexpected::outOfMemory ? kOutOfMemoryText : kUnexpectedText;
+  ::MessageBoxW(Owner(), text, Caption(), MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace framework

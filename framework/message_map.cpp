@@ -23,4 +23,30 @@ bool CCmdTarget::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
   return false;
 }
 
+bool CCmdTarget::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  // Each dispatch has its own flag: a handler that opens a modal loop (a box, the file dialog)
+  // has messages dispatched inside it, and their flags are not this one's.
+  bool useDefault = false;
+  bool* const outer = m_default;
+  m_default = &useDefault;
+  bool handled = false;
+  const bool completed = Guarded([&] { handled = Dispatch(message, wParam, lParam, result); });
+  m_default = outer;
+  if (!completed) {
+    *result = 0;
+    return true;
+  }
+  return handled && !useDefault;
+}
+
+void CCmdTarget::ShowFileErrorGuarded(const CFileException& error) noexcept {
+  try {
+    ShowFileError(error);
+  } catch (const std::bad_alloc&) {
+    ShowUnexpectedError(Unexpected::outOfMemory);
+  } catch (...) {
+    ShowUnexpectedError(Unexpected::other);
+  }
+}
+
 }  // namespace framework

@@ -21,17 +21,8 @@ void CWnd::GetWindowText(std::wstring& text) const {
   text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
 }
 
-bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  m_default = false;
-  bool handled = false;
-  try {
-    handled = Dispatch(message, wParam, lParam, result);
-  } catch (const CFileException& error) {
-    ReportFileError(error);
-    *result = 0;
-    return true;
-  }
-  return handled && !m_default;
-}
+void CWnd::ShowFileError(const CFileException& error) { ReportFileError(error); }
+
+void CWnd::ShowUnexpectedError(Unexpected what) noexcept { ReportUnexpectedError(what); }
 
 }  // namespace framework

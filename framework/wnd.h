@@ -31,17 +31,12 @@ class CWnd : public CCmdTarget {
   HWND m_hWnd = nullptr;
 
  protected:
-  // From a message handler: let the window's default processing handle this message too.
-  void Default() { m_default = true; }
-
-  // Runs the handler bound to the message, catching the file errors that a command lets through
-  // and showing them as the framework's error box. Gives false when no handler ran or the handler
-  // asked for the default processing.
-  bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // The framework's file-error box, and a box of its own for any other error.
+  void ShowFileError(const CFileException& error) override;
+  void ShowUnexpectedError(Unexpected what) noexcept override;
 
  private:
   std::vector<std::unique_ptr<CWnd>> m_items;
-  bool m_default = false;
 };
 
 }  // namespace framework

@@ -1,6 +1,6 @@
-// The few Win32 types and constants that the portable code (discovery, transfer, the file object)
-// speaks in. On Windows they come from the platform's own headers; natively they are defined here
-// with the same names, so the algorithms read the same in both builds.
+// The few Win32 types and constants that the portable code (discovery, transfer, the file object,
+// the message dispatch) speaks in. On Windows they come from the platform's own headers; natively
+// they are defined here with the same names, so the algorithms read the same in both builds.
 #pragma once
 
 #ifdef _WIN32
@@ -70,6 +70,15 @@ union LARGE_INTEGER {
 
 struct SECURITY_ATTRIBUTES;
 struct OVERLAPPED;
+
+// What the framework's message dispatch speaks in.
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT BN_CLICKED = 0;
+constexpr WORD LOWORD(ULONG_PTR value) { return static_cast<WORD>(value & 0xFFFF); }
+constexpr WORD HIWORD(ULONG_PTR value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
