@@ -1,6 +1,7 @@
 #include "framework/dialog.h"
 
 #include "framework/app.h"
+#include "framework/dialog_placement.h"
 
 namespace framework {
 namespace {
@@ -36,11 +37,14 @@ END_MESSAGE_MAP()
 
 CDialogEx::CDialogEx(UINT templateId, CWnd* parent) : m_templateId(templateId), m_parent(parent) {}
 
+HINSTANCE CDialogEx::TemplateInstance() {
+  const CWinApp* app = AfxGetApp();
+  return app != nullptr ? app->m_hInstance : ::GetModuleHandleW(nullptr);
+}
+
 INT_PTR CDialogEx::DoModal() {
-  CWinApp* app = AfxGetApp();
-  const HINSTANCE instance = app != nullptr ? app->m_hInstance : ::GetModuleHandleW(nullptr);
   const INT_PTR result =
-      ::DialogBoxParamW(instance, MAKEINTRESOURCEW(m_templateId),
+      ::DialogBoxParamW(TemplateInstance(), MAKEINTRESOURCEW(m_templateId),
                         m_parent != nullptr ? m_parent->m_hWnd : nullptr, &CDialogEx::DialogProc,
                         reinterpret_cast<LPARAM>(this));
   m_hWnd = nullptr;
@@ -52,6 +56,18 @@ BOOL CDialogEx::OnInitDialog() { return TRUE; }
 void CDialogEx::OnOK() { EndDialog(IDOK); }
 
 void CDialogEx::OnCancel() { EndDialog(IDCANCEL); }
+
+bool CDialogEx::TemplateWantsCentring() const {
+  const HINSTANCE instance = TemplateInstance();
+  const HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(m_templateId), RT_DIALOG);
+  const HGLOBAL loaded = found != nullptr ? ::LoadResource(instance, found) : nullptr;
+  const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+  TemplatePlacement placement;
+  return bytes != nullptr &&
+         ReadTemplatePlacement(static_cast<const BYTE*>(bytes), ::SizeofResource(instance, found),
+                               &placement) &&
+         WantsCentring(placement);
+}
 
 void CDialogEx::CenterInPrimaryWorkArea() const {
   MONITORINFO monitor{};
@@ -78,14 +94,12 @@ INT_PTR CALLBACK CDialogEx::DialogProc(HWND window, UINT message, WPARAM wParam,
     BOOL focusDefault = TRUE;
     dialog->Guarded([&] { focusDefault = dialog->OnInitDialog(); });
     // A template that neither positions the dialog nor asks for centring gets it centred, unless
-    // the initialisation moved the window itself.
+    // the initialisation moved the window itself. The template says so, not the window: the
+    // dialog manager has already moved a dialog at 0,0 into a work area that starts elsewhere.
     RECT after{};
     ::GetWindowRect(window, &after);
-    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
-    if (before.left == 0 && before.top == 0 && after.left == 0 && after.top == 0 &&
-        (style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) == 0) {
-      dialog->CenterInPrimaryWorkArea();
-    }
+    const bool moved = before.left != after.left || before.top != after.top;
+    if (!moved && dialog->TemplateWantsCentring()) dialog->CenterInPrimaryWorkArea();
     return focusDefault;
   }
 

@@ -27,6 +27,9 @@ class CDialogEx : public CWnd {
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // The module that holds the templates: the application's, or the executable.
+  static HINSTANCE TemplateInstance();
+  bool TemplateWantsCentring() const;
   void CenterInPrimaryWorkArea() const;
 
   UINT m_templateId;

@@ -77,6 +77,9 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT BN_CLICKED = 0;
+constexpr DWORD DS_ABSALIGN = 0x01;
+constexpr DWORD DS_CENTER = 0x0800;
+constexpr DWORD DS_CENTERMOUSE = 0x1000;
 constexpr WORD LOWORD(ULONG_PTR value) { return static_cast<WORD>(value & 0xFFFF); }
 constexpr WORD HIWORD(ULONG_PTR value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
 

@@ -1,10 +1,13 @@
 // The framework layer's logic that needs no window: the application title, the restart command
-// line and the file dialogs' filter.
+// line, the file dialogs' filter and where a dialog template places its dialog.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/app_title.h"
+#include "framework/dialog_placement.h"
 #include "framework/file_filter.h"
 #include "framework/restart_command.h"
 
@@ -94,6 +97,75 @@ TEST(FileFilter, StopsAtAnEmptyFieldOrAMissingPattern) {
   EXPECT_EQ(framework::ParseFileFilter(L"A|*.a||B|*.b||").size(), 1U);
   EXPECT_EQ(framework::ParseFileFilter(L"A|*.a|B").size(), 1U);
   EXPECT_EQ(framework::ParseFileFilter(L"A||").size(), 0U);
+}
+
+// Template headers, little-endian as in the resource section.
+std::vector<BYTE> ExtendedTemplate(DWORD style, std::int16_t x, std::int16_t y) {
+  std::vector<BYTE> bytes;
+  const auto put = [&bytes](DWORD value, int count) {
+    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
+  };
+  put(1, 2);       // version
+  put(0xFFFF, 2);  // signature
+  put(0, 4);       // help id
+  put(0, 4);       // extended style
+  put(style, 4);
+  put(7, 2);  // items
+  put(static_cast<WORD>(x), 2);
+  put(static_cast<WORD>(y), 2);
+  put(295, 2);
+  put(107, 2);
+  return bytes;
+}
+
+std::vector<BYTE> ClassicTemplate(DWORD style, std::int16_t x, std::int16_t y) {
+  std::vector<BYTE> bytes;
+  const auto put = [&bytes](DWORD value, int count) {
+    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
+  };
+  put(style, 4);
+  put(0, 4);  // extended style
+  put(7, 2);  // items
+  put(static_cast<WORD>(x), 2);
+  put(static_cast<WORD>(y), 2);
+  put(295, 2);
+  put(107, 2);
+  return bytes;
+}
+
+TEST(DialogPlacement, OnlyATemplateAtTheOriginWithoutPlacementStylesIsCentred) {
+  constexpr DWORD kToolStyle = 0x90CA00C8;  // the tool's dialog: no placement style
+  const struct {
+    const char* name;
+    std::vector<BYTE> bytes;
+    bool centred;
+  } cases[] = {
+      {"extended at 0,0", ExtendedTemplate(kToolStyle, 0, 0), true},
+      {"classic at 0,0", ClassicTemplate(kToolStyle, 0, 0), true},
+      {"extended at 10,0", ExtendedTemplate(kToolStyle, 10, 0), false},
+      {"extended at 0,-4", ExtendedTemplate(kToolStyle, 0, -4), false},
+      {"classic at 3,5", ClassicTemplate(kToolStyle, 3, 5), false},
+      {"centred by the dialog manager", ExtendedTemplate(kToolStyle | 0x0800, 0, 0), false},
+      {"centred on the mouse", ExtendedTemplate(kToolStyle | 0x1000, 0, 0), false},
+      {"in screen coordinates", ClassicTemplate(kToolStyle | 0x01, 0, 0), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    framework::TemplatePlacement placement;
+    ASSERT_TRUE(framework::ReadTemplatePlacement(c.bytes.data(), c.bytes.size(), &placement));
+    EXPECT_EQ(framework::WantsCentring(placement), c.centred);
+  }
+}
+
+TEST(DialogPlacement, TooFewBytesAreNoTemplate) {
+  const std::vector<BYTE> extended = ExtendedTemplate(0, 0, 0);
+  const std::vector<BYTE> classic = ClassicTemplate(0, 0, 0);
+  framework::TemplatePlacement placement;
+  EXPECT_FALSE(framework::ReadTemplatePlacement(nullptr, 0, &placement));
+  EXPECT_FALSE(framework::ReadTemplatePlacement(extended.data(), 21, &placement));
+  EXPECT_TRUE(framework::ReadTemplatePlacement(extended.data(), 22, &placement));
+  EXPECT_FALSE(framework::ReadTemplatePlacement(classic.data(), 13, &placement));
+  EXPECT_TRUE(framework::ReadTemplatePlacement(classic.data(), 14, &placement));
 }
 
 }  // namespace
