@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/marlo_dlg.h"
+#include "platform/win32/win32_platform.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ BOOL CmarloApp::InitInstance() {
   SetRegistryKey(kRegistryKey);
 
   {
-    CmarloDlg dialog;
+    CmarloDlg dialog(platform::Win32Platform());
     m_pMainWnd = &dialog;
     dialog.DoModal();
     m_pMainWnd = nullptr;

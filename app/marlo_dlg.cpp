@@ -5,7 +5,6 @@
 #include "framework/app.h"
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
-#include "platform/win32/win32_platform.h"
 #include "res/resource.h"
 #include "transfer/upgrade.h"
 
@@ -29,8 +28,9 @@ BEGIN_MESSAGE_MAP(CmarloDlg, framework::CDialogEx)
   ON_BN_CLICKED(IDOK, &CmarloDlg::OnBnClickedOk)
 END_MESSAGE_MAP()
 
-CmarloDlg::CmarloDlg(framework::CWnd* parent)
+CmarloDlg::CmarloDlg(platform::Platform& os, framework::CWnd* parent)
     : CDialogEx(IDD_TAVI_MARLO_DIALOG, parent),
+      m_os(os),
       m_hIcon(framework::AfxGetApp()->LoadIcon(IDR_MAINFRAME)) {}
 
 BOOL CmarloDlg::OnInitDialog() {
@@ -71,5 +71,5 @@ void CmarloDlg::OnBnClickedOk() {
   std::wstring path;
   GetDlgItem(IDC_PATH)->GetWindowText(path);
   MessageBoxSink messages;
-  transfer::Upgrade(platform::Win32Platform(), path.c_str(), messages);
+  transfer::Upgrade(m_os, path.c_str(), messages);
 }

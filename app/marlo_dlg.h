@@ -1,11 +1,13 @@
-// The main dialog: the firmware path, Browse, and the confirm button that runs the upgrade.
+// The main dialog: the firmware path, Browse, and the confirm button that runs the upgrade on the
+// platform it was given.
 #pragma once
 
 #include "framework/dialog.h"
+#include "platform/platform.h"
 
 class CmarloDlg : public framework::CDialogEx {
  public:
-  explicit CmarloDlg(framework::CWnd* parent = nullptr);
+  explicit CmarloDlg(platform::Platform& os, framework::CWnd* parent = nullptr);
 
   DECLARE_MESSAGE_MAP()
 
@@ -17,5 +19,6 @@ class CmarloDlg : public framework::CDialogEx {
   void OnBnClickedOk();
 
  private:
+  platform::Platform& m_os;
   HICON m_hIcon;
 };

@@ -4,8 +4,13 @@
 #include <objbase.h>
 #include <shobjidl.h>
 
+#include <algorithm>
+
 namespace framework {
 namespace {
+
+// A path of the platform's wide calls: 32767 characters and the terminating null.
+constexpr std::size_t kLongestPathChars = 32768;
 
 // Releases a COM interface pointer.
 template <typename Interface>
@@ -128,8 +133,10 @@ INT_PTR CFileDialog::ShowVista(bool* created) {
 
 INT_PTR CFileDialog::ShowClassic() {
   const std::wstring filter = ClassicFileFilter(m_filter);
+  // Room for the longest path the platform gives: a shorter buffer turns a longer pick into a
+  // Cancel, while the rest of the program keeps paths uncut.
   std::wstring file = m_fileName;
-  file.resize(MAX_PATH, L'\0');
+  file.resize(std::max(file.size() + 1, kLongestPathChars), L'\0');
 
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
