@@ -1,7 +1,10 @@
 // The upgrade through the dialog, as a person does it: type or keep a path, press 确定, read the
 // message; with simulated printers whose device paths lead to files of this system.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +22,7 @@ using harness::DriverOutput;
 using harness::FakePrinter;
 using harness::Printers;
 using harness::ReadFile;
+using harness::RunResult;
 using harness::ToolTest;
 using harness::WineSession;
 
@@ -69,7 +73,7 @@ class TransferTest : public ToolTest {
     EXPECT_EQ(box["box.caption"], "tavi_marlo");
     EXPECT_EQ(box["box.owner"], "dialog");
     EXPECT_EQ(box["box.icon"], "exclamation");
-    EXPECT_EQ(box["box.ok"], "1");
+    EXPECT_EQ(box["box.buttons"], "OK");
     EXPECT_EQ(box["box.dialog_enabled"], "0") << "the box is modal to the dialog";
     EXPECT_TRUE(m_tool.Running()) << "the dialog closed";
     EXPECT_EQ(PathText(), path);
@@ -218,6 +222,98 @@ TEST_F(TransferTest, ABrowsedFileIsSentAndTheButtonCanBePressedAgain) {
   harness::WriteFile(m_sink, "");
   EXPECT_EQ(Confirm(), kSent);
   EXPECT_TRUE(ReadFile(m_sink) == image);
+}
+
+// A file whose length is not its content is the file's error, shown with the file-error box.
+TEST_F(TransferTest, AFileWhoseLengthIsNotItsContentIsAFileError) {
+  AttachPrinter(m_sink);
+  StartTool();
+  // Wine reports 0 bytes for it; reading it gives the processor's description.
+  SetPath("Z:\\proc\\cpuinfo");
+  Click(1);
+  const DriverOutput box = AnswerMessageBox();
+  EXPECT_EQ(box["box.icon"], "stop");
+  EXPECT_EQ(box["box.owner"], "dialog");
+  EXPECT_EQ(box["box.buttons"], "OK");
+  EXPECT_NE(box["box.text"].find("Z:\\\\proc\\\\cpuinfo"), std::string::npos) << box["box.text"];
+  EXPECT_EQ(box["box.text"].find(kSent), std::string::npos);
+  EXPECT_EQ(box["box.text"].find(kSendFailed), std::string::npos);
+  EXPECT_TRUE(m_tool.Running());
+  EXPECT_EQ(ReadFile(m_sink), "");
+}
+
+// A printer that takes what the test lets through: a FIFO it reads only when told. The first
+// tool's send stops once the pipe is full, so a second tool presses 确定 while the first holds
+// the printer.
+class PipePrinter {
+ public:
+  explicit PipePrinter(const std::string& path) : m_path(path) {
+    if (mkfifo(path.c_str(), 0600) == 0) m_reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  }
+  PipePrinter(const PipePrinter&) = delete;
+  PipePrinter& operator=(const PipePrinter&) = delete;
+  ~PipePrinter() {
+    if (m_reader >= 0) close(m_reader);
+  }
+  bool Ready() const { return m_reader >= 0; }
+
+  // Waits until something was written, without taking it.
+  bool WaitWritten(std::chrono::milliseconds wait) const {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      int pending = 0;
+      if (ioctl(m_reader, FIONREAD, &pending) == 0 && pending > 0) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // Takes what was written until `count` bytes came or nothing more came for `quiet`.
+  std::string Drain(std::size_t count, std::chrono::milliseconds quiet) {
+    std::string received;
+    auto lastData = std::chrono::steady_clock::now();
+    char buffer[65536];
+    while (received.size() < count && std::chrono::steady_clock::now() - lastData < quiet) {
+      const ssize_t got = read(m_reader, buffer, sizeof buffer);
+      if (got > 0) {
+        received.append(buffer, static_cast<std::size_t>(got));
+        lastData = std::chrono::steady_clock::now();
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    return received;
+  }
+
+ private:
+  std::string m_path;
+  int m_reader = -1;
+};
+
+TEST_F(TransferTest, ASecondToolIsRefusedWhileTheFirstSends) {
+  PipePrinter pipe(m_folder + "/printer.fifo");
+  ASSERT_TRUE(pipe.Ready());
+  AttachPrinter(m_folder + "/printer.fifo");
+  const std::string first = Image(8 * kChunk);
+  WriteImage(first);
+  StartTool();
+  Click(1);
+  ASSERT_TRUE(pipe.WaitWritten(std::chrono::seconds(20))) << "the first tool sent nothing";
+
+  const std::string secondFolder = session().NewFolder("second-tool");
+  harness::WriteFile(secondFolder + "/tavi_fw_all.acl", std::string(3 * kChunk, 'B'));
+  harness::Tool second;
+  ASSERT_TRUE(second.Start(secondFolder)) << harness::ReadFile(second.Log());
+  // The driver works the dialog that answers: the second tool's, while the first one sends.
+  Click(1);
+  const DriverOutput refused = AnswerMessageBox(20000);
+  EXPECT_EQ(refused["box.text"], kDeviceNotOpened);
+
+  const std::string received = pipe.Drain(first.size() + 1, std::chrono::seconds(3));
+  const RunResult sent = session().Driver({"window-with-text", kSent, "20000"});
+  EXPECT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+  EXPECT_TRUE(received == first) << "the printer received " << received.size()
+                                 << " bytes, not the first tool's image alone";
+  EXPECT_EQ(received.find("BBBBBBBB"), std::string::npos) << "bytes of the second image";
 }
 
 }  // namespace

@@ -34,19 +34,38 @@ BOOL CALLBACK FindTextInTop(HWND window, LPARAM param) {
   return FALSE;
 }
 
+// The box's push buttons by the commands they give, in id order: "OK" for an OK box alone.
+std::wstring ButtonsOf(HWND box) {
+  static const struct {
+    int id;
+    const wchar_t* name;
+  } kButtons[] = {{IDOK, L"OK"},       {IDCANCEL, L"Cancel"}, {IDABORT, L"Abort"},
+                  {IDRETRY, L"Retry"}, {IDIGNORE, L"Ignore"}, {IDYES, L"Yes"},
+                  {IDNO, L"No"},       {IDTRYAGAIN, L"TryAgain"}, {IDCONTINUE, L"Continue"}};
+  std::wstring names;
+  for (const auto& button : kButtons) {
+    const HWND control = ::GetDlgItem(box, button.id);
+    if (control == nullptr || !::IsWindowVisible(control)) continue;
+    names += (names.empty() ? L"" : L" ") + std::wstring(button.name);
+  }
+  return names;
+}
+
 }  // namespace
 
 int MessageBoxCommand(const Args& args) {
   HWND dialog = WaitDialog(args[0].c_str());
   if (dialog == nullptr) return Fail(L"no dialog");
-  HWND box = WaitTop(nullptr, dialog, args.size() > 1 ? Ms(args[1]) : kDefaultWaitMs);
+  // Any box of the tool, whoever owns it: the owner is what is checked.
+  HWND box = WaitOtherTopOfProcess(dialog, args.size() > 1 ? Ms(args[1]) : kDefaultWaitMs);
   if (box == nullptr) return Fail(L"no message box");
   ::Sleep(100);  // let it paint before its icon is compared
+  const HWND owner = ::GetWindow(box, GW_OWNER);
   Line(L"box.caption=" + TextOf(box));
   Line(L"box.text=" + Escaped(TextOf(::GetDlgItem(box, kMessageTextId))));
   Line(L"box.icon=" + IconName(::GetDlgItem(box, kMessageIconId)));
-  Line(L"box.owner=" + std::wstring(::GetWindow(box, GW_OWNER) == dialog ? L"dialog" : L"other"));
-  Line(L"box.ok=" + std::wstring(::GetDlgItem(box, IDOK) != nullptr ? L"1" : L"0"));
+  Line(L"box.owner=" + std::wstring(owner == dialog ? L"dialog" : owner == nullptr ? L"none" : L"other"));
+  Line(L"box.buttons=" + ButtonsOf(box));
   Line(L"box.dialog_enabled=" + Number(::IsWindowEnabled(dialog) ? 1 : 0));
   Flush();
   PostCommand(box, IDOK);
@@ -57,7 +76,7 @@ int MessageBoxCommand(const Args& args) {
 int NoMessageBox(const Args& args) {
   HWND dialog = WaitDialog(args[0].c_str());
   if (dialog == nullptr) return Fail(L"no dialog");
-  HWND box = WaitTop(nullptr, dialog, Ms(args[1]));
+  HWND box = WaitOtherTopOfProcess(dialog, Ms(args[1]));
   if (box != nullptr) return Fail(L"message box: " + TextOf(::GetDlgItem(box, kMessageTextId)));
   return 0;
 }
