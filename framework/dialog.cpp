@@ -1,7 +1,6 @@
 #include "framework/dialog.h"
 
 #include "framework/app.h"
-#include "framework/dialog_placement.h"
 
 namespace framework {
 namespace {
@@ -57,16 +56,14 @@ void CDialogEx::OnOK() { EndDialog(IDOK); }
 
 void CDialogEx::OnCancel() { EndDialog(IDCANCEL); }
 
-bool CDialogEx::TemplateWantsCentring() const {
+bool CDialogEx::ReadPlacement(TemplatePlacement* placement) const {
   const HINSTANCE instance = TemplateInstance();
   const HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(m_templateId), RT_DIALOG);
   const HGLOBAL loaded = found != nullptr ? ::LoadResource(instance, found) : nullptr;
   const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-  TemplatePlacement placement;
   return bytes != nullptr &&
          ReadTemplatePlacement(static_cast<const BYTE*>(bytes), ::SizeofResource(instance, found),
-                               &placement) &&
-         WantsCentring(placement);
+                               placement);
 }
 
 void CDialogEx::CenterInPrimaryWorkArea() const {
@@ -98,8 +95,11 @@ INT_PTR CALLBACK CDialogEx::DialogProc(HWND window, UINT message, WPARAM wParam,
     // dialog manager has already moved a dialog at 0,0 into a work area that starts elsewhere.
     RECT after{};
     ::GetWindowRect(window, &after);
-    const bool moved = before.left != after.left || before.top != after.top;
-    if (!moved && dialog->TemplateWantsCentring()) dialog->CenterInPrimaryWorkArea();
+    TemplatePlacement placement;
+    if (dialog->ReadPlacement(&placement) &&
+        CentresAfterInit(placement, {before.left, before.top}, {after.left, after.top})) {
+      dialog->CenterInPrimaryWorkArea();
+    }
     return focusDefault;
   }
 

@@ -1,6 +1,7 @@
 // CDialogEx: a modal dialog from a template in the executable's resources.
 #pragma once
 
+#include "framework/dialog_placement.h"
 #include "framework/wnd.h"
 
 namespace framework {
@@ -29,7 +30,7 @@ class CDialogEx : public CWnd {
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // The module that holds the templates: the application's, or the executable.
   static HINSTANCE TemplateInstance();
-  bool TemplateWantsCentring() const;
+  bool ReadPlacement(TemplatePlacement* placement) const;
   void CenterInPrimaryWorkArea() const;
 
   UINT m_templateId;

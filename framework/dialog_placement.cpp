@@ -39,4 +39,9 @@ bool WantsCentring(const TemplatePlacement& placement) {
          (placement.style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) == 0;
 }
 
+bool CentresAfterInit(const TemplatePlacement& placement, WindowOrigin beforeInit,
+                      WindowOrigin afterInit) {
+  return WantsCentring(placement) && beforeInit == afterInit;
+}
+
 }  // namespace framework

@@ -18,6 +18,19 @@ struct TemplatePlacement {
 // are too few to be one.
 bool ReadTemplatePlacement(const BYTE* bytes, std::size_t size, TemplatePlacement* placement);
 
+// Where a window's top-left corner is, in screen coordinates.
+struct WindowOrigin {
+  long x = 0;
+  long y = 0;
+  bool operator==(const WindowOrigin& other) const { return x == other.x && y == other.y; }
+};
+
+// Whether the framework centres the dialog once it is initialised: its template wants it, and the
+// initialisation left the window where the dialog manager had put it (which, for a dialog at 0,0,
+// is the work area's corner, not the screen's).
+bool CentresAfterInit(const TemplatePlacement& placement, WindowOrigin beforeInit,
+                      WindowOrigin afterInit);
+
 // A template at 0,0 that asks for no placement of its own (DS_CENTER, DS_CENTERMOUSE, DS_ABSALIGN)
 // wants its dialog centred in the
 // primary monitor's work area.

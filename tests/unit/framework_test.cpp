@@ -157,6 +157,34 @@ TEST(DialogPlacement, OnlyATemplateAtTheOriginWithoutPlacementStylesIsCentred) {
   }
 }
 
+TEST(DialogPlacement, CentresWhereTheInitialisationLeftTheWindowAlone) {
+  framework::TemplatePlacement atOrigin;  // 0,0 and no placement style
+  framework::TemplatePlacement placed;
+  placed.x = 20;
+  framework::TemplatePlacement centredByManager;
+  centredByManager.style = 0x0800;
+  using Origin = framework::WindowOrigin;
+  const struct {
+    const char* name;
+    framework::TemplatePlacement placement;
+    Origin before;
+    Origin after;
+    bool centred;
+  } cases[] = {
+      {"work area at the screen's corner", atOrigin, {0, 0}, {0, 0}, true},
+      // A taskbar at the top and on the left: the dialog manager moved the dialog there.
+      {"work area away from the corner", atOrigin, {64, 48}, {64, 48}, true},
+      {"moved by the initialisation", atOrigin, {64, 48}, {300, 200}, false},
+      {"moved to the corner by the initialisation", atOrigin, {64, 48}, {0, 0}, false},
+      {"placed by its template", placed, {94, 48}, {94, 48}, false},
+      {"centred by the dialog manager", centredByManager, {500, 400}, {500, 400}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(framework::CentresAfterInit(c.placement, c.before, c.after), c.centred);
+  }
+}
+
 TEST(DialogPlacement, TooFewBytesAreNoTemplate) {
   const std::vector<BYTE> extended = ExtendedTemplate(0, 0, 0);
   const std::vector<BYTE> classic = ClassicTemplate(0, 0, 0);
