@@ -90,9 +90,13 @@ INT_PTR CFileDialog::DoModal() {
   m_path.clear();
   FocusKeeper focus;
   ComApartment com;
+#ifdef TAVI_CLASSIC_FILE_DIALOG_ONLY
+  return ShowClassic();  // a test build's stand-in for a system without the Vista-style dialog
+#else
   bool created = false;
   const INT_PTR result = ShowVista(&created);
   return created ? result : ShowClassic();
+#endif
 }
 
 INT_PTR CFileDialog::ShowVista(bool* created) {

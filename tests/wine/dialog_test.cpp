@@ -1,6 +1,7 @@
 // The main dialog as a person meets it: what it shows at first, how it closes, and Browse.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -223,6 +224,20 @@ TEST_F(DialogTest, BrowseWithANewFileNamePutsItsFullPathInTheBox) {
   const RunResult files = session().Driver({"filedlg", kDialogCaption, "open", missing});
   ASSERT_EQ(files.exitCode, 0) << files.out << files.err;
   EXPECT_EQ(PathText(), harness::DoubledBackslashes(missing));
+}
+
+// The classic file dialog, where the Vista-style one cannot be created (forced in a test build):
+// the pick reaches the box whole.
+TEST_F(DialogTest, TheClassicFileDialogPutsTheWholePickedPathInTheBox) {
+  StartTool({}, "tavi_marlo_classic_file_dialog.exe");
+  const std::string folder = m_folder + "/" + std::string(100, 'd');
+  std::filesystem::create_directories(folder);
+  const std::string name = harness::WineSession::WindowsPath(folder) + "\\" +
+                           std::string(60, 'f') + ".acl";
+  Click(1001);
+  const RunResult files = session().Driver({"filedlg", kDialogCaption, "open", name});
+  ASSERT_EQ(files.exitCode, 0) << files.out << files.err;
+  EXPECT_EQ(PathText(), harness::DoubledBackslashes(name)) << name.size() << " characters";
 }
 
 }  // namespace

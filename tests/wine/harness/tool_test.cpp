@@ -26,8 +26,8 @@ void ToolTest::TearDown() {
   }
 }
 
-void ToolTest::StartTool(const std::vector<std::string>& env) {
-  ASSERT_TRUE(m_tool.Start(m_folder, env)) << "the dialog did not appear; log: "
+void ToolTest::StartTool(const std::vector<std::string>& env, const std::string& exe) {
+  ASSERT_TRUE(m_tool.Start(m_folder, env, exe)) << "the dialog did not appear; log: "
                                            << ReadFile(m_tool.Log());
 }
 

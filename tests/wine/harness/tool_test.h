@@ -16,7 +16,7 @@ class ToolTest : public ::testing::Test {
   void TearDown() override;
 
   // Starts the tool (once per test; a test may start it again after it ended).
-  void StartTool(const std::vector<std::string>& env = {});
+  void StartTool(const std::vector<std::string>& env = {}, const std::string& exe = kToolExe);
 
   // Driver commands aimed at the tool's dialog; a failing command fails the test.
   DriverOutput Dump();

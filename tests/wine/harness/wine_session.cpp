@@ -173,10 +173,11 @@ std::string WineSession::WindowsPath(const std::string& path) {
   return windows;
 }
 
-bool Tool::Start(const std::string& cwd, const std::vector<std::string>& env) {
+bool Tool::Start(const std::string& cwd, const std::vector<std::string>& env,
+                 const std::string& exe) {
   WineSession& session = WineSession::Get();
   m_log = cwd + "/tool.log";
-  if (!m_process.Start({"wine", X64Program("tavi_marlo.exe")}, cwd, m_log, env)) return false;
+  if (!m_process.Start({"wine", X64Program(exe)}, cwd, m_log, env)) return false;
   // The dialog is there once the driver can read it. The first start in a new prefix builds the
   // font cache and takes a while; the driver gives up on each try after ten seconds.
   for (int tries = 0; tries < kDialogTries; ++tries) {

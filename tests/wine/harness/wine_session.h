@@ -13,6 +13,7 @@ namespace harness {
 // The dialog's caption, by which the driver finds it.
 constexpr char kDialogCaption[] = "欢迎使用";
 constexpr int kWineTimeoutMs = 30000;
+constexpr char kToolExe[] = "tavi_marlo.exe";
 
 class WineSession {
  public:
@@ -62,8 +63,10 @@ class Tool {
   Tool(const Tool&) = delete;
   Tool& operator=(const Tool&) = delete;
 
-  // Starts the tool with `cwd` as its current directory and waits for its dialog.
-  bool Start(const std::string& cwd, const std::vector<std::string>& env = {});
+  // Starts the tool (or a test build of it, by its file name) with `cwd` as its current
+  // directory and waits for its dialog.
+  bool Start(const std::string& cwd, const std::vector<std::string>& env = {},
+             const std::string& exe = kToolExe);
   bool WaitExit(int timeoutMs) { return m_process.WaitExit(timeoutMs); }
   bool Running() const { return m_process.Running(); }
   const std::string& Log() const { return m_log; }
