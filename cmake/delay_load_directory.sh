@@ -14,7 +14,7 @@ u32() { od -An -tu4 -j "$1" -N 4 "$exe" | tr -d ' '; }
 u64() { od -An -tu8 -j "$1" -N 8 "$exe" | tr -d ' '; }
 put32() {  # offset, value: little-endian, in place
   local v=$2
-  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $((v >> 8 & 255)) \
+  printf '%b' "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $((v & 255)) $((v >> 8 & 255)) \
     $((v >> 16 & 255)) $((v >> 24 & 255)))" | dd of="$exe" bs=1 seek="$1" conv=notrunc status=none
 }
 

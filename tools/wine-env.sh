@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the tool under Wine: a prefix of their own, a display (a
 # headless X server when there is none) and the clean-up of both.
 #   wine_env_start STATE_DIR [headless]   sets WINEPREFIX, DISPLAY, TAVI_HEADLESS
