@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the tool under Wine: a prefix of their own, a display (a
 # headless X server when there is none) and the clean-up of both.
 #   wine_env_start STATE_DIR [headless]   sets WINEPREFIX, DISPLAY, TAVI_HEADLESS
@@ -24,6 +25,9 @@ wine_env_start() {
   # Every wine command of the run sees this display; the server keeps the prefix warm.
   timeout 30 wineserver -p >>"$state/wine.log" 2>&1
   timeout 240 wine wineboot -i >>"$state/wine.log" 2>&1
+  # Wine's own Marlett (fonts-wine) where Windows keeps its fonts, for the caption buttons' glyphs:
+  # Wine's first boot does not put it there.
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   timeout 30 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun \
     /d 'WenQuanYi Micro Hei' /f >>"$state/wine.log" 2>&1
   if [ "$TAVI_HEADLESS" = 1 ]; then

@@ -113,6 +113,16 @@ bool WineSession::Boot() {
     m_failure = "wineboot -i failed (see " + log + ")";
     return false;
   }
+  // Wine's own Marlett (fonts-wine) where Windows keeps its fonts, for the caption buttons'
+  // glyphs in screenshots: Wine's first boot does not put it there.
+  std::error_code copyError;
+  std::filesystem::copy_file("/usr/share/wine/fonts/marlett.ttf",
+                             m_prefix + "/drive_c/windows/Fonts/marlett.ttf",
+                             std::filesystem::copy_options::overwrite_existing, copyError);
+  if (copyError) {
+    m_failure = "cannot copy Wine's Marlett font into the prefix: " + copyError.message();
+    return false;
+  }
   const std::vector<std::vector<std::string>> settings = {
       // Without a window manager: windows close at once and Wine draws their captions.
       {"reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f"},
