@@ -15,7 +15,9 @@ rm -rf "$state"
 mkdir -p "$work"
 exe="$root/build/x64/tavi_marlo.exe"
 driver="$root/build/x64/tavi_driver.exe"
-caption='欢迎使用'
+# shellcheck source=tools/facts.sh
+. "$root/tools/facts.sh"
+caption=$(fact DIALOG_CAPTION)
 
 # shellcheck source=tools/wine-env.sh
 . "$root/tools/wine-env.sh"
