@@ -28,7 +28,9 @@ wine_env_retry() {
 }
 
 wine_env_settings() {
-  export WINEPREFIX="$TAVI_STATE/prefix" WINEARCH=win64 WINEDEBUG=-all LC_ALL=C.UTF-8
+  # A 64-bit prefix unless the caller asks for another (a 32-bit Wine needs win32).
+  export WINEPREFIX="$TAVI_STATE/prefix" WINEARCH="${WINEARCH:-win64}" WINEDEBUG=-all
+  export LC_ALL=C.UTF-8
   # No Mono or Gecko: their installers would ask for a download.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   unset WAYLAND_DISPLAY

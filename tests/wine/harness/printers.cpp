@@ -37,8 +37,8 @@ std::string Printers::DevicePathOf(const std::string& instanceId) {
 std::string ExportInterfaceClassKey() {
   WineSession& session = WineSession::Get();
   const std::string file = session.NewFolder("registry") + "/export.reg";
-  session.Wine({"reg", "export", "HKLM\\" TAVI_DEVICE_CLASSES_KEY "\\" TAVI_USBPRINT_CLASS,
-                WineSession::WindowsPath(file), "/y"});
+  const std::string key = "HKLM\\" TAVI_DEVICE_CLASSES_KEY "\\" TAVI_USBPRINT_CLASS;
+  session.Wine({"reg", "export", key, WineSession::WindowsPath(file), "/y"});
   // The export is UTF-16; its keys and values here are ASCII. Wine's setupapi writes and drops
   // "SymbolicLink" values itself as it walks the interfaces: those are not the tool's doing.
   const std::string utf16 = ReadFile(file);

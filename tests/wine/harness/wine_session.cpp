@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <type_traits>
 
 namespace harness {
 namespace {
@@ -137,7 +138,7 @@ bool Tool::Start(const std::string& cwd, const std::vector<std::string>& env) {
 std::string Utf8(const wchar_t* text) {
   std::string utf8;
   for (; *text != L'\0'; ++text) {
-    const auto c = static_cast<std::uint32_t>(*text);
+    const auto c = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*text));
     if (c < 0x80) {
       utf8 += static_cast<char>(c);
     } else if (c < 0x800) {
