@@ -23,6 +23,8 @@ class LibraryCheckFailed final : public std::exception {
 
 }  // namespace
 
+// The library's own names: defined here, they take the place of its definitions.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 namespace __gnu_cxx {
 
 // A GUI program has no console for the library's report of an uncaught exception; the run-time's
@@ -42,3 +44,4 @@ namespace std {
 }
 
 }  // namespace std
+// NOLINTEND(bugprone-reserved-identifier)
