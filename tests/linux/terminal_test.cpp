@@ -239,9 +239,13 @@ TEST(ProgressTest, DrawnOnATerminalAndFinishedWithANewline) {
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(run.status, terminal::kSent) << run.err;
   EXPECT_EQ(printer.received.size(), 4U * 1024 * 1024);
-  const auto redraws = std::count(run.err.begin(), run.err.end(), '\r');
+  // A redraw starts with \r; the terminal's own \r before each \n is not one.
+  long redraws = 0;
+  for (std::size_t at = 0; (at = run.err.find('\r', at)) != std::string::npos; ++at) {
+    if (at + 1 < run.err.size() && run.err[at + 1] != '\n') ++redraws;
+  }
   EXPECT_GE(redraws, 1);
-  EXPECT_LE(redraws, 2 + static_cast<long>(took.count() * 10));
+  EXPECT_LE(redraws, 2 + static_cast<long>(took.count() * 10)) << run.err;
   // The last redraw shows it all, and the line is ended (the terminal turns \n into \r\n).
   const std::string last = run.err.substr(run.err.rfind('\r', run.err.size() - 3));
   EXPECT_TRUE(Contains(last, "4.0 MiB / 4.0 MiB")) << last;
