@@ -54,6 +54,7 @@ gboolean OnWrite(UMockdevIoctlBase* /*handler*/, UMockdevIoctlClient* client, gp
     umockdev_ioctl_client_complete(client, -1, p.failErrno);
     return TRUE;
   }
+  if (p.writeMilliseconds != 0) g_usleep(p.writeMilliseconds * 1000UL);
   const int took = index == p.shortWriteAt ? p.shortTakes : buffer->data_len;
   p.received.append(reinterpret_cast<const char*>(buffer->data), static_cast<std::size_t>(took));
   umockdev_ioctl_client_complete(client, took, 0);
@@ -136,8 +137,9 @@ ToolRun Bed::RunTool(const std::vector<std::string>& arguments, ErrorStream erro
   impl_->onWrite = std::move(onWrite);
   int out[2];
   int err[2];
+  const bool inherit = errorStream == ErrorStream::kInherit;
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  if (errorStream == ErrorStream::kPipe) {
+  if (errorStream != ErrorStream::kTerminal) {
     if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   } else if (openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0) {
     throw std::runtime_error("openpty");
@@ -155,11 +157,14 @@ ToolRun Bed::RunTool(const std::vector<std::string>& arguments, ErrorStream erro
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
-    setsid();  // its own session: the terminal, when there is one, is its controlling one
+    // Its own session, so that the pseudo-terminal is its controlling one.
+    if (errorStream == ErrorStream::kTerminal) setsid();
     const int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    dup2(err[1], STDERR_FILENO);
+    if (!inherit) {
+      dup2(out[1], STDOUT_FILENO);
+      dup2(err[1], STDERR_FILENO);
+    }
     setenv("LD_PRELOAD", kPreload, 1);
     execv(pointers[0], pointers.data());
     _exit(127);
@@ -169,6 +174,7 @@ ToolRun Bed::RunTool(const std::vector<std::string>& arguments, ErrorStream erro
   close(err[1]);
 
   ToolRun run;
+  // Inherited streams are not read: the pipes are only closed.
   Stream outStream{out[0], &run.out, true};
   Stream errStream{err[0], &run.err, true};
   const auto readable = static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR);

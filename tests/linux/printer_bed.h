@@ -25,6 +25,8 @@ struct FakePrinter {
   int shortTakes = 0;
   int failFrom = -1;
   int failErrno = 0;
+  // A slower printer: each write takes this long to be taken.
+  unsigned writeMilliseconds = 0;
 
   // What happened.
   std::string received;
@@ -40,7 +42,9 @@ struct ToolRun {
   std::string err;
 };
 
-enum class ErrorStream { kPipe, kTerminal };
+// Where the program's standard output and error go: pipes or a pseudo-terminal read into the
+// run's texts, or this process's own, left uncollected.
+enum class ErrorStream { kPipe, kTerminal, kInherit };
 
 class Bed {
  public:
