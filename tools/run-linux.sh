@@ -18,10 +18,10 @@ sink="$state/printer-received.bin"
 head -c $((48 * 65536 + 1234)) /dev/urandom >"$image"
 
 echo "run-linux: a simulated printer (USB 0525:a4a8, /dev/usb/lp0) as the Linux program sees it:"
-"$tree/tests/linux/tavi_fake_printer" "$sink" 0 --list
+"$tree/tests/linux/tavi_fake_printer" -- --list
 echo "run-linux: tavi_marlo $image"
 status=0
 # A slow printer, so that the progress line can be watched.
-"$tree/tests/linux/tavi_fake_printer" "$sink" 40 "$image" || status=$?
+"$tree/tests/linux/tavi_fake_printer" --capture "$sink" --slow 40 -- "$image" || status=$?
 echo "run-linux: tavi_marlo exited with status $status"
 "$root/tools/printer.sh" report "$sink" "$image"

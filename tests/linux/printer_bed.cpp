@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <umockdev.h>
 #include <unistd.h>
@@ -97,7 +98,9 @@ struct Bed::Impl {
 Bed::Bed() : impl_(std::make_unique<Impl>()) { impl_->testbed = umockdev_testbed_new(); }
 
 Bed::~Bed() {
-  for (auto& attached : impl_->printers) g_object_unref(attached->handler);
+  for (auto& attached : impl_->printers) {
+    if (attached->handler != nullptr) g_object_unref(attached->handler);
+  }
   g_object_unref(impl_->testbed);
 }
 
@@ -110,6 +113,16 @@ FakePrinter& Bed::Add(const FakePrinter& printer) {
   }
   auto attached = std::make_unique<Attached>();
   attached->printer = printer;
+  if (printer.nullSink) {
+    gchar* root = umockdev_testbed_get_root_dir(impl_->testbed);
+    const std::string node = std::string(root) + "/dev/usb/lp" + std::to_string(printer.number);
+    g_free(root);
+    if (unlink(node.c_str()) != 0 || symlink("/dev/null", node.c_str()) != 0) {
+      throw std::runtime_error("cannot link " + node + " to /dev/null");
+    }
+    impl_->printers.push_back(std::move(attached));
+    return impl_->printers.back()->printer;
+  }
   attached->onWrite = &impl_->onWrite;
   attached->child = &impl_->child;
   attached->handler = umockdev_ioctl_base_new();
@@ -133,8 +146,14 @@ void Bed::RemoveNode(unsigned number) {
 }
 
 ToolRun Bed::RunTool(const std::vector<std::string>& arguments, ErrorStream errorStream,
-                 std::function<void(const FakePrinter& printer, pid_t child)> onWrite) {
+                     std::function<void(const FakePrinter& printer, pid_t child)> onWrite) {
+  std::vector<std::string> argv = {TAVI_LINUX_EXE};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   impl_->onWrite = std::move(onWrite);
+  return RunProgram(argv, errorStream);
+}
+
+ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream errorStream) {
   int out[2];
   int err[2];
   const bool inherit = errorStream == ErrorStream::kInherit;
@@ -148,12 +167,12 @@ ToolRun Bed::RunTool(const std::vector<std::string>& arguments, ErrorStream erro
     fcntl(err[1], F_SETFD, FD_CLOEXEC);
   }
 
-  std::vector<std::string> argv = {TAVI_LINUX_EXE};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> argv = programArgv;
   std::vector<char*> pointers;
   for (std::string& argument : argv) pointers.push_back(&argument[0]);
   pointers.push_back(nullptr);
 
+  const gint64 started = g_get_monotonic_time();
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {
@@ -166,7 +185,7 @@ ToolRun Bed::RunTool(const std::vector<std::string>& arguments, ErrorStream erro
       dup2(err[1], STDERR_FILENO);
     }
     setenv("LD_PRELOAD", kPreload, 1);
-    execv(pointers[0], pointers.data());
+    execvp(pointers[0], pointers.data());
     _exit(127);
   }
   impl_->child = child;
@@ -183,18 +202,22 @@ ToolRun Bed::RunTool(const std::vector<std::string>& arguments, ErrorStream erro
 
   int status = 0;
   bool exited = false;
+  rusage usage = {};
   const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC * kRunSeconds;
   GMainContext* context = g_main_context_default();
   while (!exited || outStream.open || errStream.open) {
     if (g_get_monotonic_time() > deadline) {
       kill(child, SIGKILL);
-      if (!exited) waitpid(child, &status, 0);
+      if (!exited) wait4(child, &status, 0, &usage);
       exited = true;
       break;
     }
     g_main_context_iteration(context, FALSE);
-    if (!exited && waitpid(child, &status, WNOHANG) == child) exited = true;
-    if (!g_main_context_pending(context)) g_usleep(1000);
+    if (!exited && wait4(child, &status, WNOHANG, &usage) == child) {
+      exited = true;
+      run.seconds = static_cast<double>(g_get_monotonic_time() - started) / G_USEC_PER_SEC;
+    }
+    if (!g_main_context_pending(context)) g_usleep(200);
   }
   while (g_main_context_pending(context)) g_main_context_iteration(context, FALSE);
   if (outStream.open) g_source_remove(outSource);
@@ -204,6 +227,7 @@ ToolRun Bed::RunTool(const std::vector<std::string>& arguments, ErrorStream erro
   impl_->child = -1;
   impl_->onWrite = nullptr;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.peakMemoryKiB = usage.ru_maxrss;
   return run;
 }
 

@@ -27,6 +27,8 @@ struct FakePrinter {
   int failErrno = 0;
   // A slower printer: each write takes this long to be taken.
   unsigned writeMilliseconds = 0;
+  // The node is a link to /dev/null instead: writes cost next to nothing and are not seen.
+  bool nullSink = false;
 
   // What happened.
   std::string received;
@@ -40,6 +42,8 @@ struct ToolRun {
   int status = -1;  // the exit status, or -1 when the program did not exit by itself
   std::string out;
   std::string err;
+  long peakMemoryKiB = 0;  // the program's VmHWM
+  double seconds = 0;      // from its start to its end
 };
 
 // Where the program's standard output and error go: pipes or a pseudo-terminal read into the
@@ -57,10 +61,12 @@ class Bed {
   // Takes the fake device node of printer N away, leaving its sysfs entries.
   void RemoveNode(unsigned number);
 
-  // Runs the program with these arguments (bounded in time) and collects what it printed.
+  // Runs the Linux program with these arguments (bounded in time) and collects what it printed.
   // `onWrite` is called after each write a printer took, with the child's process id.
   ToolRun RunTool(const std::vector<std::string>& arguments, ErrorStream errorStream,
-              std::function<void(const FakePrinter& printer, pid_t child)> onWrite = nullptr);
+                  std::function<void(const FakePrinter& printer, pid_t child)> onWrite = nullptr);
+  // The same for another program (found on PATH), arguments after its name.
+  ToolRun RunProgram(const std::vector<std::string>& argv, ErrorStream errorStream);
 
  private:
   struct Impl;
