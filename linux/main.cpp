@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -105,9 +106,7 @@ int RunUpgrade(const terminal::Arguments& arguments) {
   } catch (const framework::CFileException& error) {
     sink.Finish();
     std::string text = Utf8FromWide(error.ErrorText(nullptr).c_str());
-    for (char& c : text) {
-      if (c == '\n') c = ' ';
-    }
+    std::replace(text.begin(), text.end(), '\n', ' ');  // one line
     Line(stderr, text);
     return terminal::kFileReadError;
   } catch (const std::bad_alloc&) {

@@ -70,9 +70,18 @@ std::wstring ListPrinters(platform::Platform& os) {
                           os.lstrcmpiW(vendor.c_str(), transfer::kVendorId) == 0 &&
                           os.lstrcmpiW(product.c_str(), transfer::kProductId) == 0;
 
-    lines += std::wstring(hasPort ? port : kNoPort) + L"  " + vendor + L":" + product + L"  " +
-             (path.empty() ? kNoPort : path) + L"  " + instanceId + L"  " +
-             (isTarget ? kTarget : kOther) + L"\n";
+    lines += hasPort ? port : kNoPort;
+    lines += L"  ";
+    lines += vendor;
+    lines += L":";
+    lines += product;
+    lines += L"  ";
+    lines += path.empty() ? kNoPort : path.c_str();
+    lines += L"  ";
+    lines += instanceId;
+    lines += L"  ";
+    lines += isTarget ? kTarget : kOther;
+    lines += L"\n";
   }
   return lines.empty() ? kNone : lines;
 }

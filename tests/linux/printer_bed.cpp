@@ -169,6 +169,7 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
 
   std::vector<std::string> argv = programArgv;
   std::vector<char*> pointers;
+  pointers.reserve(argv.size() + 1);
   for (std::string& argument : argv) pointers.push_back(&argument[0]);
   pointers.push_back(nullptr);
 
@@ -209,7 +210,6 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
     if (g_get_monotonic_time() > deadline) {
       kill(child, SIGKILL);
       if (!exited) wait4(child, &status, 0, &usage);
-      exited = true;
       break;
     }
     g_main_context_iteration(context, FALSE);

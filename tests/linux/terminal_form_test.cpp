@@ -17,28 +17,28 @@ using Action = terminal::Arguments::Action;
 
 struct CommandLine {
   std::vector<const char*> argv;  // after the program's name
-  Action action;
   std::string file;
+  Action action;
   bool verbose;
 };
 
 TEST(ArgumentsTest, ReadsEachFormOfTheCommandLine) {
   const CommandLine cases[] = {
-      {{"fw.acl"}, Action::kUpgrade, "fw.acl", false},
-      {{"-v", "fw.acl"}, Action::kUpgrade, "fw.acl", true},
-      {{"fw.acl", "--verbose"}, Action::kUpgrade, "fw.acl", true},
-      {{"--", "-fw.acl"}, Action::kUpgrade, "-fw.acl", false},
-      {{"-"}, Action::kUpgrade, "-", false},
-      {{}, Action::kUpgrade, "", false},
-      {{"--list"}, Action::kList, "", false},
-      {{"-l", "-v"}, Action::kList, "", true},
-      {{"--help"}, Action::kHelp, "", false},
-      {{"-V"}, Action::kVersion, "", false},
-      {{"--force", "fw.acl"}, Action::kUsageError, "", false},
-      {{"-x"}, Action::kUsageError, "", false},
-      {{"a.acl", "b.acl"}, Action::kUsageError, "a.acl", false},
-      {{"--list", "fw.acl"}, Action::kUsageError, "fw.acl", false},
-      {{"--help", "--version"}, Action::kUsageError, "", false},
+      {{"fw.acl"}, "fw.acl", Action::kUpgrade, false},
+      {{"-v", "fw.acl"}, "fw.acl", Action::kUpgrade, true},
+      {{"fw.acl", "--verbose"}, "fw.acl", Action::kUpgrade, true},
+      {{"--", "-fw.acl"}, "-fw.acl", Action::kUpgrade, false},
+      {{"-"}, "-", Action::kUpgrade, false},
+      {{}, "", Action::kUpgrade, false},
+      {{"--list"}, "", Action::kList, false},
+      {{"-l", "-v"}, "", Action::kList, true},
+      {{"--help"}, "", Action::kHelp, false},
+      {{"-V"}, "", Action::kVersion, false},
+      {{"--force", "fw.acl"}, "", Action::kUsageError, false},
+      {{"-x"}, "", Action::kUsageError, false},
+      {{"a.acl", "b.acl"}, "a.acl", Action::kUsageError, false},
+      {{"--list", "fw.acl"}, "fw.acl", Action::kUsageError, false},
+      {{"--help", "--version"}, "", Action::kUsageError, false},
   };
   for (const CommandLine& c : cases) {
     std::vector<const char*> argv = {"tavi_marlo"};

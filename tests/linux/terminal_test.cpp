@@ -52,7 +52,7 @@ class Folder {
 
   // An image whose chunks all differ.
   std::string Image(std::size_t bytes) {
-    const std::string path = path_ + "/fw-" + std::to_string(bytes) + ".acl";
+    std::string path = path_ + "/fw-" + std::to_string(bytes) + ".acl";
     const std::vector<BYTE> content = test_support::Bytes(bytes);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(bytes));
@@ -202,7 +202,7 @@ class StopTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
   Folder folder;
-  const std::string image = folder.Image(2 * 1024 * 1024);
+  const std::string image = folder.Image(std::size_t{2} << 20);
   Bed bed;
   FakePrinter& printer = bed.Add(FakePrinter{});
   const int signal = GetParam();
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Umockdev, StopTest, ::testing::Values(SIGINT, SIGTERM),
 
 TEST(ProgressTest, DrawnOnATerminalAndFinishedWithANewline) {
   Folder folder;
-  const std::string image = folder.Image(4 * 1024 * 1024);
+  const std::string image = folder.Image(std::size_t{4} << 20);
   Bed bed;
   FakePrinter& printer = bed.Add(FakePrinter{});
   const auto start = std::chrono::steady_clock::now();
