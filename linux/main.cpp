@@ -82,11 +82,11 @@ class TerminalSink final : public transfer::MessageSink {
 };
 
 // The system's reason for the open that failed, and what to do about a refused device node.
-void TellOpenFailure(const platform::linux_os::LinuxPlatform& os) {
+void TellOpenFailure(const platform::linux_os::LinuxPlatform& os, bool device) {
   const auto& failure = os.LastOpenFailure();
   if (failure.error == 0) return;
   Line(stderr, std::string(kProgram) + ": " + failure.name + ": " + std::strerror(failure.error));
-  if (failure.error == EACCES) Line(stderr, kAccessRemedy);
+  if (device && failure.error == EACCES) Line(stderr, kAccessRemedy);
 }
 
 int RunUpgrade(const terminal::Arguments& arguments) {
@@ -116,7 +116,7 @@ int RunUpgrade(const terminal::Arguments& arguments) {
   }
   const terminal::ExitStatus status = terminal::StatusOfMessage(sink.Shown().c_str());
   if (status == terminal::kDeviceNotOpened || status == terminal::kFileNotOpened) {
-    TellOpenFailure(os);
+    TellOpenFailure(os, status == terminal::kDeviceNotOpened);
   }
   if (status == terminal::kSendFailed && stopRequested != 0) Line(stderr, kStopped);
   return status;

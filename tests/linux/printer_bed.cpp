@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <umockdev.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include <glib-unix.h>
@@ -18,6 +21,7 @@ namespace {
 
 constexpr char kPreload[] = "libumockdev-preload.so.0";
 constexpr guint kRunSeconds = 120;
+constexpr uid_t kNobody = 65534;
 
 std::string Description(const FakePrinter& p) {
   const std::string bus = "1-" + std::to_string(p.number + 1);
@@ -93,6 +97,7 @@ struct Bed::Impl {
   std::vector<std::unique_ptr<Attached>> printers;
   std::function<void(const FakePrinter&, pid_t)> onWrite;
   pid_t child = -1;
+  bool otherUser = false;
 };
 
 Bed::Bed() : impl_(std::make_unique<Impl>()) { impl_->testbed = umockdev_testbed_new(); }
@@ -145,6 +150,25 @@ void Bed::RemoveNode(unsigned number) {
   if (unlink(node.c_str()) != 0) throw std::runtime_error("cannot remove " + node);
 }
 
+void Bed::RunAsOtherUser() {
+  gchar* root = umockdev_testbed_get_root_dir(impl_->testbed);
+  const std::string dir = root;
+  g_free(root);
+  // Folders open to all, and the preload's sockets too; the nodes below are set after.
+  std::error_code ignored;
+  for (auto entry = std::filesystem::recursive_directory_iterator(dir, ignored);
+       entry != std::filesystem::recursive_directory_iterator(); entry.increment(ignored)) {
+    if (entry->is_symlink(ignored)) continue;
+    if (entry->is_directory(ignored)) chmod(entry->path().c_str(), 0755);
+    if (entry->is_socket(ignored)) chmod(entry->path().c_str(), 0777);
+  }
+  chmod(dir.c_str(), 0755);
+  for (const auto& attached : impl_->printers) {
+    chmod((dir + "/dev/usb/lp" + std::to_string(attached->printer.number)).c_str(), 0600);
+  }
+  impl_->otherUser = true;
+}
+
 ToolRun Bed::RunTool(const std::vector<std::string>& arguments, ErrorStream errorStream,
                      std::function<void(const FakePrinter& printer, pid_t child)> onWrite) {
   std::vector<std::string> argv = {TAVI_LINUX_EXE};
@@ -184,6 +208,10 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
     if (!inherit) {
       dup2(out[1], STDOUT_FILENO);
       dup2(err[1], STDERR_FILENO);
+    }
+    if (impl_->otherUser && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+                             setuid(kNobody) != 0)) {
+      _exit(126);
     }
     setenv("LD_PRELOAD", kPreload, 1);
     execvp(pointers[0], pointers.data());

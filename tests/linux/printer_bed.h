@@ -65,6 +65,10 @@ class Bed {
   // `onWrite` is called after each write a printer took, with the child's process id.
   ToolRun RunTool(const std::vector<std::string>& arguments, ErrorStream errorStream,
                   std::function<void(const FakePrinter& printer, pid_t child)> onWrite = nullptr);
+  // Later runs are of a user outside the node's group ("nobody"): the fake trees stay readable,
+  // the node is its owner's alone.
+  void RunAsOtherUser();
+
   // The same for another program (found on PATH), arguments after its name.
   ToolRun RunProgram(const std::vector<std::string>& argv, ErrorStream errorStream);
 

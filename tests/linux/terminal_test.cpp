@@ -2,6 +2,7 @@
 // the message and exit status of every outcome, the progress line, Ctrl-C.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -195,6 +196,25 @@ TEST_P(OutcomeTest, TellsItsMessageAndExitsWithItsStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Umockdev, OutcomeTest, ::testing::ValuesIn(kOutcomes),
                          test_support::ByName());
+
+// A user outside the group of the printer's node: the reason, and the remedy.
+TEST(RefusedTest, AccessDeniedGivesTheReasonAndTheRemedy) {
+  Folder folder;
+  const std::string image = folder.Image(1000);
+  chmod(image.substr(0, image.rfind('/')).c_str(), 0755);
+  chmod(image.c_str(), 0644);
+  Bed bed;
+  FakePrinter& printer = bed.Add(FakePrinter{});
+  bed.RunAsOtherUser();
+
+  const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
+
+  EXPECT_EQ(run.status, terminal::kDeviceNotOpened) << run.err;
+  EXPECT_EQ(run.err, Text(transfer::kMsgDeviceNotOpened) +
+                         "\ntavi_marlo: /dev/usb/lp0: Permission denied\n"
+                         "打印机的设备节点属于 lp 组：执行 sudo usermod -aG lp \"$USER\" 后重新登录，再试一次。\n");
+  EXPECT_EQ(printer.received, "");
+}
 
 // ---- Ctrl-C: the chunk in flight completes, nothing after it, never "sent". ----
 
