@@ -22,6 +22,7 @@ namespace {
 constexpr char kPreload[] = "libumockdev-preload.so.0";
 constexpr guint kRunSeconds = 120;
 constexpr uid_t kNobody = 65534;
+constexpr gint64 kQuietMicroseconds = 150 * 1000;
 
 std::string Description(const FakePrinter& p) {
   const std::string bus = "1-" + std::to_string(p.number + 1);
@@ -247,7 +248,18 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
     }
     if (!g_main_context_pending(context)) g_usleep(200);
   }
-  while (g_main_context_pending(context)) g_main_context_iteration(context, FALSE);
+  // The testbed learns of the child's opens asynchronously: let it catch up, until it has been
+  // quiet for a while.
+  const gint64 settleLimit = g_get_monotonic_time() + G_USEC_PER_SEC;
+  gint64 quietSince = g_get_monotonic_time();
+  while (g_get_monotonic_time() - quietSince < kQuietMicroseconds &&
+         g_get_monotonic_time() < settleLimit) {
+    if (g_main_context_iteration(context, FALSE)) {
+      quietSince = g_get_monotonic_time();
+    } else {
+      g_usleep(1000);
+    }
+  }
   if (outStream.open) g_source_remove(outSource);
   if (errStream.open) g_source_remove(errSource);
   close(out[0]);
