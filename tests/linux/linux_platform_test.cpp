@@ -205,6 +205,13 @@ TEST(SysfsTest, UpgradeWritesTheImageToTheNodeAndReleasesAll) {
   EXPECT_EQ(ReadAll(tree.NodePath(0)), bytes);
   EXPECT_EQ(debugOutput, std::vector<std::wstring>{WideFromUtf8(tree.NodePath(0))});
   EXPECT_EQ(os.OpenObjects(), 0U);
+
+  // A file that is not there once the device is open: the device is released all the same.
+  Sink missing;
+  transfer::Upgrade(os, WideFromUtf8(image + ".gone").c_str(), missing);
+  EXPECT_EQ(missing.shown, std::vector<std::wstring>{transfer::kMsgFileNotOpened});
+  EXPECT_EQ(os.LastOpenFailure().error, ENOENT);
+  EXPECT_EQ(os.OpenObjects(), 0U);
 }
 
 // ---- A node that vanishes between the listing and the open. ----
