@@ -51,3 +51,6 @@ else
 fi
 wait "$tool" || true
 "$root/tools/printer.sh" report "$sink" "$work/tavi_fw_all.acl"
+
+# The Linux form, through the kernel printer driver of a simulated printer.
+"$root/tools/run-linux.sh"

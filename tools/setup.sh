@@ -9,6 +9,7 @@ needed=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth fonts-wqy-microhei imagemagick
   fonts-wine zlib1g-dev shellcheck
+  pkg-config umockdev libumockdev-dev
 )
 
 missing=()

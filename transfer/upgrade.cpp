@@ -8,12 +8,11 @@
 #include "framework/file.h"
 #include "transfer/messages.h"
 #include "transfer/owners.h"
+#include "transfer/printer_ids.h"
 
 namespace transfer {
 namespace {
 
-constexpr wchar_t kProductId[] = L"A4A8";
-constexpr wchar_t kVendorId[] = L"0525";
 constexpr std::size_t kPortNameChars = 256;
 constexpr DWORD kChunkBytes = 64 * 1024;
 
@@ -21,8 +20,11 @@ constexpr DWORD kChunkBytes = 64 * 1024;
 // first chunk that is not read or not written in full: a short read would leave bytes of the
 // previous chunk in the buffer, and a short write says nothing of what reached the printer.
 bool SendAll(platform::Platform& os, framework::CFile& file, HANDLE device, void* buffer,
-             ULONGLONG remaining) {
+             ULONGLONG remaining, MessageSink& messages) {
+  const ULONGLONG total = remaining;
+  messages.Progress(0, total);
   while (remaining > 0) {
+    if (messages.StopRequested()) return false;
     const DWORD chunk = remaining < kChunkBytes ? static_cast<DWORD>(remaining) : kChunkBytes;
     if (file.Read(buffer, chunk) != chunk) return false;
     DWORD written = 0;
@@ -30,6 +32,7 @@ bool SendAll(platform::Platform& os, framework::CFile& file, HANDLE device, void
     os.WriteFile(device, buffer, chunk, &written, nullptr);
     if (written != chunk) return false;
     remaining -= chunk;
+    messages.Progress(total - remaining, total);
   }
   return true;
 }
@@ -82,7 +85,7 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
   }
 
   // A failure is told while everything is still held; success only once it is all released.
-  if (!SendAll(os, file, device.Get(), buffer.Get(), length)) {
+  if (!SendAll(os, file, device.Get(), buffer.Get(), length, messages)) {
     messages.Show(kMsgSendFailed);
     file.Close();
     device.Close();
