@@ -17,7 +17,7 @@ constexpr int kClassTextCapacity = 60;
 
 // The interface key path: at most 365 characters (68 fixed, 38 class text, 259 mangled path).
 constexpr std::size_t kKeyPathChars = 512;
-constexpr const wchar_t* kKeyPathHead = L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\";
+constexpr const wchar_t* kKeyPathHead = L"" TAVI_DEVICE_CLASSES_KEY "\\";
 constexpr const wchar_t* kKeyPathTail = L"\\#\\Device Parameters";
 
 constexpr const wchar_t* kPortNumberValue = L"Port Number";

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cwchar>
 
+#include "framework/digits.h"
+
 namespace framework {
 namespace {
 
@@ -68,7 +70,8 @@ std::wstring CFileException::ErrorText(const wchar_t* causeText) const {
 
   std::wstring cause = causeText != nullptr ? causeText : L"";
   while (!cause.empty() && IsTrailingBlank(cause.back())) cause.pop_back();
-  const std::wstring code = std::to_wstring(static_cast<DWORD>(m_lOsError));
+  std::wstring code;
+  AppendDecimal(code, static_cast<DWORD>(m_lOsError));
   if (cause.empty()) {
     text += kErrorCodeAlone + code;
   } else {

@@ -1,6 +1,6 @@
 #include "framework/restart_command.h"
 
-#include <cwchar>
+#include "framework/digits.h"
 
 namespace framework {
 
@@ -21,12 +21,17 @@ const wchar_t* ArgumentsOf(const wchar_t* commandLine) {
 std::wstring RestartCommandLine(const std::wstring& arguments, const GUID& runId) {
   if (arguments.find(kRestartMarker) != std::wstring::npos) return arguments;
   // The third group is lower case: that is the form the marker has always had.
-  wchar_t guid[40];
-  std::swprintf(guid, sizeof guid / sizeof guid[0],
-                L"%08lX-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X",
-                static_cast<unsigned long>(runId.Data1), runId.Data2, runId.Data3, runId.Data4[0],
-                runId.Data4[1], runId.Data4[2], runId.Data4[3], runId.Data4[4], runId.Data4[5],
-                runId.Data4[6], runId.Data4[7]);
+  std::wstring guid;
+  AppendHex(guid, runId.Data1, 8, true);
+  guid += L'-';
+  AppendHex(guid, runId.Data2, 4, true);
+  guid += L'-';
+  AppendHex(guid, runId.Data3, 4, false);
+  guid += L'-';
+  for (int i = 0; i < 8; ++i) {
+    if (i == 2) guid += L'-';
+    AppendHex(guid, runId.Data4[i], 2, true);
+  }
   return arguments + L" " + kRestartMarker + L":" + guid;
 }
 

@@ -1,74 +1,210 @@
 #!/usr/bin/env bash
-# Benchmark of the upgrade under Wine, printing figures (it asserts nothing):
-#   - the time from pressing confirm to the success message for a 256 MiB image, against a bare
-#     64 KiB WriteFile loop of ours to the same kind of sink in the same run; the figure is the
-#     loop's time divided by the tool's (1.00: no overhead beyond the platform's own write);
-#   - the tool's peak memory (resident set) after sending a 1 MiB and a 256 MiB image;
+# Benchmark of the upgrade under Wine. It prints figures and asserts nothing about them, but a
+# step that fails says why and ends the run with a non-zero status.
+#   - whole command: the time from pressing confirm to the success message, the tool against a
+#     bare program of ours that shows the same box after the same 64 KiB copy (tavi_bare);
+#   - streaming: a bare 64 KiB WriteFile loop against the tool's run less its 1 MiB run (which
+#     is finding the printer and showing the message, mostly);
+#   - the tool's peak memory (resident set) after a 1 MiB and a large upgrade;
 #   - the size of the shipped exe.
+# Every side runs in each of five rounds, in alternating order; the figures are the medians of
+# the rounds' ratios. Both sides meet the same conditions: the images are written and settled
+# before anything is timed, the sink is emptied and settled before each side, the tool's dialog
+# is open and polled every millisecond for a box during the loop as during a timed click.
 # Usage: tools/bench.sh [MiB]   (default 256)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mib=${1:-256}
+rounds=5
+side=set-up
+fail() {
+  echo "bench: $side: $*" >&2
+  exit 1
+}
+[[ $mib =~ ^[1-9][0-9]*$ ]] || fail "the image size must be a whole number of MiB, not '$mib'"
 "$root/tools/setup.sh"
 "$root/tools/build.sh" i686 x64
 
 state="$root/build/bench"
 rm -rf "$state"
-mkdir -p "$state/work"
+mkdir -p "$state"
 exe="$root/build/x64/tavi_marlo.exe"
 driver="$root/build/x64/tavi_driver.exe"
-caption='欢迎使用'
+bare="$root/build/x64/tavi_bare.exe"
+bare_caption=tavi_bare
+# shellcheck source=tools/facts.sh
+. "$root/tools/facts.sh"
+caption=$(fact DIALOG_CAPTION)
 # shellcheck source=tools/wine-env.sh
 . "$root/tools/wine-env.sh"
 trap wine_env_stop EXIT
-wine_env_start "$state" headless
+wine_env_start "$state" headless || fail "no Wine session"
 
+instance='USB\VID_0525&PID_A4A8\BENCH'
 sink="$state/printer.bin"
 : >"$sink"
-"$root/tools/printer.sh" attach "$WINEPREFIX" 'USB\VID_0525&PID_A4A8\BENCH' 1 "$sink"
-device='\\?\usb#vid_0525&pid_a4a8#bench#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}'
-winpath() { local p; p=$(readlink -f "$1"); printf 'Z:%s' "${p//\//\\}"; }
-
-# One upgrade of a SIZE MiB image: prints the seconds from confirm to the message, and the
-# tool's peak resident memory in KiB.
-upgrade() {
-  local size=$1 image="$state/work/tavi_fw_all.acl"
-  head -c $((size * 1024 * 1024)) /dev/urandom >"$image"
-  : >"$sink"
-  (cd "$state/work" && exec timeout 3600 wine "$exe" >>"$state/tool.log" 2>&1) &
-  local tool=$!
-  timeout 60 wine "$driver" dump "$caption" >/dev/null
-  local seconds
-  seconds=$(timeout 3600 wine "$driver" timed-click "$caption" 1 3600000 | sed -n 's/^seconds=//p')
-  local pid peak
-  # The Windows process is the one of those named after the exe that holds the most memory
-  # (the others are the launchers).
-  peak=0
-  for pid in $(pgrep -f 'tavi_marlo.exe'); do
-    local hwm
-    hwm=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$pid/status" 2>/dev/null || true)
-    [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
-  done
-  timeout 60 wine "$driver" msgbox "$caption" >/dev/null
-  cmp -s "$sink" "$image" || { echo "bench: the printer received other bytes" >&2; exit 1; }
-  timeout 30 wine "$driver" click "$caption" 2 >/dev/null
-  wait "$tool" || true
-  echo "$seconds $peak"
+"$root/tools/printer.sh" attach "$WINEPREFIX" "$instance" 1 "$sink" || fail "no simulated printer"
+device=$("$root/tools/printer.sh" path "$instance")
+winpath() {
+  local p
+  p=$(readlink -f "$1")
+  printf 'Z:%s' "${p//\//\\}"
 }
 
-read -r small_seconds peak_small < <(upgrade 1)
-read -r tool_seconds peak_large < <(upgrade "$mib")
-: >"$sink"
-loop_seconds=$(timeout 3600 wine "$driver" writeloop "$device" "$(winpath "$state/work/tavi_fw_all.acl")" |
-  sed -n 's/^seconds=//p')
-cmp -s "$sink" "$state/work/tavi_fw_all.acl" || { echo "bench: the loop wrote other bytes" >&2; exit 1; }
+# The images, each at the tool's default path in a folder of its own, written and settled.
+for size in 1 "$mib"; do
+  mkdir -p "$state/work-$size"
+  head -c $((size * 1024 * 1024)) /dev/urandom >"$state/work-$size/tavi_fw_all.acl"
+done
+sync
+cat "$state"/work-*/tavi_fw_all.acl >/dev/null
 
-awk -v mib="$mib" -v tool="$tool_seconds" -v loop="$loop_seconds" 'BEGIN {
-  printf "image %d MiB: tool %.3f s, bare 64 KiB loop %.3f s, figure (loop / tool) %.3f\n",
-    mib, tool, loop, loop / tool }'
-awk -v small="$small_seconds" -v tool="$tool_seconds" -v loop="$loop_seconds" 'BEGIN {
-  printf "image 1 MiB: tool %.3f s: finding the printer and showing the message, mostly\n", small
-  printf "streaming alone (256 MiB run less the 1 MiB run): figure %.3f\n", loop / (tool - small) }'
+empty_sink() {
+  : >"$sink"
+  sync
+}
+
+check_sink() {  # image, side
+  cmp -s "$sink" "$1" || fail "$2: the printer received other bytes than the image"
+}
+
+drive() {  # driver arguments...; its output in $out, failing the run when it fails
+  out=$(timeout 3600 wine "$driver" "$@" 2>&1) || fail "driver $1 failed: $out"
+}
+
+# A program's window appears late when Wine is slow to start it: the driver gives up after ten
+# seconds, so it is asked again while the program runs.
+wait_dialog() {  # caption, pid, log
+  local try
+  for try in 1 2 3 4 5 6; do
+    timeout 60 wine "$driver" dump "$1" >/dev/null 2>&1 && return 0
+    kill -0 "$2" 2>/dev/null || fail "the program ended without showing '$1' (see $3)"
+    echo "bench: waiting for '$1' ($try)" >&2
+  done
+  fail "'$1' did not appear within six tries (see $3)"
+}
+
+# The tool's own process: the one of this session's prefix started as tavi_marlo.exe, not
+# another prefix's or another user's.
+tool_peak_kib() {
+  local dir pid arg0 peak=
+  for dir in /proc/[0-9]*; do
+    pid=${dir#/proc/}
+    { IFS= read -r -d "" arg0 <"$dir/cmdline"; } 2>/dev/null || continue
+    [[ $arg0 == *tavi_marlo.exe ]] || continue
+    tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    peak=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$pid/status")
+  done
+  [ -n "$peak" ] || fail "the tool's process was not found"
+  echo "$peak"
+}
+
+start_tool() {  # size
+  local log="$state/tool.log"
+  (cd "$state/work-$1" && exec timeout 3600 wine "$exe") >>"$log" 2>&1 &
+  tool=$!
+  wait_dialog "$caption" "$tool" "$log"
+}
+
+stop_tool() {
+  drive click "$caption" 2
+  timeout 60 tail --pid="$tool" -f /dev/null || fail "the tool did not end"
+  wait "$tool" || true
+}
+
+# One upgrade through the tool: sets seconds and peak.
+side_tool() {  # size
+  local image="$state/work-$1/tavi_fw_all.acl"
+  empty_sink
+  start_tool "$1"
+  drive timed-click "$caption" 1 3600000
+  seconds=$(sed -n 's/^seconds=//p' <<<"$out")
+  [ -n "$seconds" ] || fail "no time from the tool's run: $out"
+  peak=$(tool_peak_kib)
+  drive msgbox "$caption"
+  check_sink "$image" "the tool"
+  stop_tool
+}
+
+# The bare loop, timed while the tool's dialog is open and polled as a timed click polls it.
+side_loop() {
+  local image="$state/work-$mib/tavi_fw_all.acl"
+  empty_sink
+  start_tool "$mib"
+  drive writeloop "$device" "$(winpath "$image")" "$caption"
+  seconds=$(sed -n 's/^seconds=//p' <<<"$out")
+  [ -n "$seconds" ] || fail "no time from the loop: $out"
+  check_sink "$image" "the loop"
+  stop_tool
+}
+
+# The bare program: the same click, the same copy, the same box.
+side_bare() {
+  local image="$state/work-$mib/tavi_fw_all.acl" log="$state/bare.log"
+  empty_sink
+  timeout 3600 wine "$bare" "$device" "$(winpath "$image")" >>"$log" 2>&1 &
+  local pid=$!
+  wait_dialog "$bare_caption" "$pid" "$log"
+  drive timed-click "$bare_caption" 1 3600000
+  seconds=$(sed -n 's/^seconds=//p' <<<"$out")
+  [ -n "$seconds" ] || fail "no time from the bare program: $out"
+  drive msgbox "$bare_caption"
+  check_sink "$image" "the bare program"
+  drive close "$bare_caption"
+  timeout 60 tail --pid="$pid" -f /dev/null || fail "the bare program did not end"
+  wait "$pid" || fail "the bare program failed (see $log)"
+}
+
+results="$state/rounds.txt"
+: >"$results"
+peak_small=0
+peak_large=0
+for round in $(seq 1 "$rounds"); do
+  sides=(tool bare loop small)
+  if ((round % 2 == 0)); then sides=(small loop bare tool); fi
+  declare -A got=()
+  for which in "${sides[@]}"; do
+    side="round $round, $which"
+    case $which in
+      tool)
+        side_tool "$mib"
+        if ((peak > peak_large)); then peak_large=$peak; fi
+        ;;
+      small)
+        side_tool 1
+        if ((peak > peak_small)); then peak_small=$peak; fi
+        ;;
+      bare) side_bare ;;
+      loop) side_loop ;;
+    esac
+    got[$which]=$seconds
+  done
+  echo "${got[tool]} ${got[bare]} ${got[loop]} ${got[small]}" >>"$results"
+  echo "bench: round $round of $rounds: tool ${got[tool]} s, bare program ${got[bare]} s," \
+    "loop ${got[loop]} s, tool on 1 MiB ${got[small]} s" >&2
+done
+
+awk -v mib="$mib" -v rounds="$rounds" '
+  function median(a, n,   i, j, t) {
+    for (i = 2; i <= n; i++)
+      for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  {
+    n++
+    tool[n] = $1; bare[n] = $2; loop[n] = $3; small[n] = $4
+    whole[n] = $2 / $1; plain[n] = $3 / $1; streaming[n] = $3 / ($1 - $4)
+  }
+  END {
+    printf "image %d MiB, medians of %d rounds:\n", mib, rounds
+    printf "  tool, confirm -> message:            %.3f s\n", median(tool, n)
+    printf "  bare program, click -> same message: %.3f s\n", median(bare, n)
+    printf "  whole command (bare / tool):         %.3f\n", median(whole, n)
+    printf "  bare 64 KiB loop:                    %.3f s\n", median(loop, n)
+    printf "  loop / tool:                         %.3f\n", median(plain, n)
+    printf "  tool, 1 MiB (finding the printer, showing the message): %.3f s\n", median(small, n)
+    printf "  streaming alone (loop / (tool %d MiB - tool 1 MiB)): %.3f\n", mib, median(streaming, n)
+  }' "$results"
 printf 'peak memory of the tool: %d KiB after 1 MiB, %d KiB after %d MiB\n' \
   "$peak_small" "$peak_large" "$mib"
 printf 'shipped exe: %d bytes\n' "$(stat -c %s "$root/build/i686/tavi_marlo.exe")"

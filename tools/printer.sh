@@ -10,14 +10,21 @@
 #       unlinked     the device is present but its interface is not
 #   printer.sh detach PREFIX INSTANCE_ID
 #       unplugs it again: its keys and its device link go
+#   printer.sh path INSTANCE_ID
+#       the device path Wine gives the printer's interface
 #   printer.sh report SINK FILE
 #       what the printer received, and whether it equals FILE
 #
 # Run 'attach' with WINEPREFIX, DISPLAY and the rest of the session's Wine settings in place.
 set -euo pipefail
 
-readonly interface_class='{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}'
-readonly interface_class_lower='{28d78fad-5a12-11d1-ae5b-0000f803a8c2}'
+# shellcheck source=tools/facts.sh
+. "$(dirname "$0")/facts.sh"
+interface_class=$(fact USBPRINT_CLASS)
+readonly interface_class interface_class_lower=${interface_class,,}
+# The interface keys of the class, below HKEY_LOCAL_MACHINE.
+class_key="$(fact DEVICE_CLASSES_KEY)\\$interface_class"
+readonly class_key
 # Any setup class will do; Wine ignores a device without one.
 readonly device_class='{4d36e979-e325-11ce-bfc1-08002be10318}'
 
@@ -25,7 +32,7 @@ attach() {
   local prefix=$1 instance=$2 port=$3 sink=$4 linked=1
   [ "${5:-}" = unlinked ] && linked=0
   local mangled=${instance//\\/#}
-  local key="HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\$interface_class\\##?#$mangled#$interface_class_lower"
+  local key="HKEY_LOCAL_MACHINE\\$class_key\\##?#$mangled#$interface_class_lower"
   local reg
   reg=$(mktemp --suffix=.reg)
   {
@@ -58,7 +65,7 @@ detach() {
   local prefix=$1 instance=$2
   local mangled=${instance//\\/#}
   WINEPREFIX=$prefix timeout 60 wine reg delete \
-    "HKLM\\SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\$interface_class\\##?#$mangled#$interface_class_lower" \
+    "HKLM\\$class_key\\##?#$mangled#$interface_class_lower" \
     /f >/dev/null 2>&1 || true
   WINEPREFIX=$prefix timeout 60 wine reg delete "HKLM\\SYSTEM\\CurrentControlSet\\Enum\\$instance" /f \
     >/dev/null 2>&1 || true
@@ -67,7 +74,13 @@ detach() {
 
 # Wine opens \\?\NAME as dosdevices/NAME; it builds NAME from the instance id in lower case.
 device_name() {
-  printf '%s#%s' "$1" "$interface_class_lower" | tr 'A-Z' 'a-z'
+  local name="$1#$interface_class"
+  printf '%s' "${name,,}"
+}
+
+path() {
+  local instance=$1
+  printf '\\\\?\\%s\n' "$(device_name "${instance//\\/#}")"
 }
 
 winepath_of() {
@@ -93,6 +106,7 @@ report() {
 case "${1:-}" in
   attach) shift; attach "$@" ;;
   detach) shift; detach "$@" ;;
+  path) shift; path "$@" ;;
   report) shift; report "$@" ;;
-  *) sed -n '2,19p' "$0" >&2; exit 2 ;;
+  *) awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" >&2; exit 2 ;;
 esac

@@ -15,7 +15,9 @@ rm -rf "$state"
 mkdir -p "$work"
 exe="$root/build/x64/tavi_marlo.exe"
 driver="$root/build/x64/tavi_driver.exe"
-caption='欢迎使用'
+# shellcheck source=tools/facts.sh
+. "$root/tools/facts.sh"
+caption=$(fact DIALOG_CAPTION)
 
 # shellcheck source=tools/wine-env.sh
 . "$root/tools/wine-env.sh"
@@ -49,3 +51,6 @@ else
 fi
 wait "$tool" || true
 "$root/tools/printer.sh" report "$sink" "$work/tavi_fw_all.acl"
+
+# The Linux form, through the kernel printer driver of a simulated printer.
+"$root/tools/run-linux.sh"

@@ -8,6 +8,8 @@ needed=(
   g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth fonts-wqy-microhei imagemagick
+  fonts-wine zlib1g-dev shellcheck
+  pkg-config umockdev libumockdev-dev
 )
 
 missing=()

@@ -9,12 +9,11 @@
 #include "transfer/device_lock.h"
 #include "transfer/messages.h"
 #include "transfer/owners.h"
+#include "transfer/printer_ids.h"
 
 namespace transfer {
 namespace {
 
-constexpr wchar_t kProductId[] = L"A4A8";
-constexpr wchar_t kVendorId[] = L"0525";
 constexpr std::size_t kPortNameChars = 256;
 constexpr DWORD kChunkBytes = 64 * 1024;
 
@@ -28,8 +27,11 @@ constexpr DWORD kChunkBytes = 64 * 1024;
 // file that gives fewer bytes than its length, or more, is not what was measured (it changed, or
 // its length is not its content): that is the file's error, thrown as such, never the printer's.
 bool SendAll(platform::Platform& os, framework::CFile& file, HANDLE device, void* buffer,
-             ULONGLONG remaining) {
+             ULONGLONG remaining, MessageSink& messages) {
+  const ULONGLONG total = remaining;
+  messages.Progress(0, total);
   while (remaining > 0) {
+    if (messages.StopRequested()) return false;
     const DWORD chunk = remaining < kChunkBytes ? static_cast<DWORD>(remaining) : kChunkBytes;
     if (file.Read(buffer, chunk) != chunk) ThrowNotAsMeasured(file);
     DWORD written = 0;
@@ -37,6 +39,7 @@ bool SendAll(platform::Platform& os, framework::CFile& file, HANDLE device, void
     os.WriteFile(device, buffer, chunk, &written, nullptr);
     if (written != chunk) return false;
     remaining -= chunk;
+    messages.Progress(total - remaining, total);
   }
   if (file.Read(buffer, 1) != 0) ThrowNotAsMeasured(file);
   return true;
@@ -106,7 +109,7 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
   }
 
   // A failure is told while everything is still held; success only once it is all released.
-  if (!SendAll(os, file, device.Get(), buffer.Get(), length)) {
+  if (!SendAll(os, file, device.Get(), buffer.Get(), length, messages)) {
     messages.Show(kMsgSendFailed);
     file.Close();
     device.Close();

@@ -14,6 +14,10 @@ class MessageSink {
   MessageSink& operator=(const MessageSink&) = delete;
   virtual ~MessageSink() = default;
   virtual void Show(const wchar_t* text) = 0;
+  // How much of the image the printer has taken: before the first chunk and after each one.
+  virtual void Progress(ULONGLONG /*sent*/, ULONGLONG /*total*/) {}
+  // Asked before each chunk; true ends the send there, and it counts as failed.
+  virtual bool StopRequested() { return false; }
 };
 
 // Runs one upgrade with the path box's whole text. A failure to take the file's length or to read

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "platform/guid_text.h"
 #include "platform/memory/memory_platform.h"
 
 namespace platform::memory {
@@ -11,11 +12,6 @@ namespace {
 wchar_t Fold(wchar_t c) {
   if (c >= L'A' && c <= L'Z') return static_cast<wchar_t>(c - L'A' + L'a');
   return static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
-}
-
-void PutHex(wchar_t*& out, unsigned long value, int digits) {
-  static const wchar_t kHex[] = L"0123456789ABCDEF";
-  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out++ = kHex[(value >> shift) & 0xF];
 }
 
 constexpr std::size_t kGuardBytes = 32;
@@ -44,25 +40,8 @@ bool SameGuid(const GUID& left, const GUID& right) {
          std::memcmp(left.Data4, right.Data4, sizeof(left.Data4)) == 0;
 }
 
-// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}": 38 characters and the null; 0 when they do not fit.
 int MemoryPlatform::StringFromGUID2(const GUID& guid, wchar_t* text, int capacity) {
-  constexpr int kGuidTextChars = 39;
-  if (text == nullptr || capacity < kGuidTextChars) return 0;
-  wchar_t* out = text;
-  *out++ = L'{';
-  PutHex(out, guid.Data1, 8);
-  *out++ = L'-';
-  PutHex(out, guid.Data2, 4);
-  *out++ = L'-';
-  PutHex(out, guid.Data3, 4);
-  *out++ = L'-';
-  for (int i = 0; i < 8; ++i) {
-    if (i == 2) *out++ = L'-';
-    PutHex(out, guid.Data4[i], 2);
-  }
-  *out++ = L'}';
-  *out = L'\0';
-  return kGuidTextChars;
+  return FormatGuid(guid, text, capacity);
 }
 
 int MemoryPlatform::lstrcmpiW(const wchar_t* first, const wchar_t* second) {

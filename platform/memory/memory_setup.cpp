@@ -4,12 +4,13 @@
 #include <cstring>
 #include <utility>
 
+#include "facts/facts.h"
 #include "platform/memory/memory_platform.h"
 
 namespace platform::memory {
 namespace {
 
-constexpr const wchar_t* kDeviceClassesKey = L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\";
+constexpr const wchar_t* kDeviceClassesKey = L"" TAVI_DEVICE_CLASSES_KEY "\\";
 constexpr const wchar_t* kParametersTail = L"\\#\\Device Parameters";
 constexpr const wchar_t* kPortNumberValue = L"Port Number";
 constexpr const wchar_t* kDeviceNamespacePrefix = L"\\\\?\\";
@@ -103,7 +104,7 @@ bool RegistryValue::operator==(const RegistryValue& other) const {
 
 // ---- Helpers for writing the world ----
 
-const wchar_t* const SetupWorld::kUsbPrintClassText = L"{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}";
+const wchar_t* const SetupWorld::kUsbPrintClassText = L"" TAVI_USBPRINT_CLASS;
 
 std::wstring SetupWorld::DevicePathOf(const std::wstring& instanceId) {
   return kDeviceNamespacePrefix + LowerAscii(BackslashesToNumberSigns(instanceId)) + L"#" +

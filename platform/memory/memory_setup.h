@@ -117,10 +117,10 @@ struct SetupWorld {
   // The text of GUID_DEVINTERFACE_USBPRINT as the registry's DeviceClasses key spells it.
   static const wchar_t* const kUsbPrintClassText;
   // The device path Wine and Windows give the USB printer interface of a device:
-  // \\?\ + the instance id lower-cased with \ -> # + #{28d78fad-5a12-11d1-ae5b-0000f803a8c2}.
+  // \\?\ + the instance id lower-cased with \ -> # + # + the class text lower-cased.
   static std::wstring DevicePathOf(const std::wstring& instanceId);
   // The "Device Parameters" key of an interface as the USB printing-support driver writes it:
-  // SYSTEM\CurrentControlSet\Control\DeviceClasses\{28D78FAD-...}\<path, \ -> #>\#\Device Parameters
+  // <device classes key>\<class text>\<path, \ -> #>\#\Device Parameters
   // (the whole path, however long).
   static std::wstring ParametersKeyOf(const std::wstring& devicePath);
   // Adds a device with one linked interface at DevicePathOf(instanceId) and, when given, its

@@ -1,6 +1,10 @@
 // The shipped exe and its x64 twin: what they run on and which DLLs they need.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "pe_image.h"
 #include "shipped_exes.h"
 #include "system_dlls.h"
@@ -27,9 +31,32 @@ TEST_P(ShippedExe, IsAGuiProgram) { EXPECT_EQ(image_->subsystem, pe::kSubsystemW
 
 TEST_P(ShippedExe, ImportsOnlySystemDlls) {
   ASSERT_FALSE(image_->imports.empty());
-  for (const std::string& dll : image_->imports) {
-    EXPECT_TRUE(pe::IsSystemDll(dll)) << dll << " is not part of Windows: link it statically";
+  for (const auto* list : {&image_->imports, &image_->delayImports}) {
+    for (const std::string& dll : *list) {
+      EXPECT_TRUE(pe::IsSystemDll(dll)) << dll << " is not part of Windows: link it statically";
+    }
   }
+}
+
+// The dialog appears without waiting for the common dialogs (and the shell DLLs they load) or for
+// device setup: those are mapped when Browse or an upgrade first calls them.
+TEST_P(ShippedExe, LoadsTheFileDialogAndDeviceSetupOnFirstUse) {
+  const auto count = [](const std::vector<std::string>& dlls, const char* dll) {
+    return std::count_if(dlls.begin(), dlls.end(),
+                         [dll](const std::string& name) { return pe::SameDllName(name, dll); });
+  };
+  for (const char* dll : {"comdlg32.dll", "setupapi.dll"}) {
+    EXPECT_EQ(count(image_->imports, dll), 0) << dll << " loads at start-up";
+    EXPECT_EQ(count(image_->delayImports, dll), 1) << dll << " is not delay-loaded";
+  }
+}
+
+// The exe the users copy stays small: at most 150 KB.
+TEST(ShippedExeSize, IsAtMost150KB) {
+  const pe::Image* image = nullptr;
+  std::string error;
+  ASSERT_TRUE(shipped::Load(shipped::I686(), image, error)) << error;
+  EXPECT_LE(image->fileSize, 150u * 1024u);
 }
 
 std::string BuildName(const testing::TestParamInfo<shipped::Build>& param) {

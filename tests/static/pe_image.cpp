@@ -52,7 +52,7 @@ class Parser {
     if (!in_.Ok()) return Fail(error, "truncated headers");
 
     if (!Imports(directory(kDirectoryImport), 20, 12, image.imports) ||
-        !Imports(directory(kDirectoryDelayImport), 32, 4, image.imports)) {
+        !Imports(directory(kDirectoryDelayImport), 32, 4, image.delayImports)) {
       return Fail(error, "damaged import table");
     }
     const std::uint32_t resources = directory(kDirectoryResource);
@@ -156,6 +156,7 @@ bool ReadImage(const std::string& path, Image& image, std::string& error) {
     return false;
   }
   image = Image{};
+  image.fileSize = file.size();
   if (!Parser(file).Parse(image, error)) {
     error = path + ": " + error;
     return false;

@@ -2,6 +2,7 @@
 // resources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,7 +38,9 @@ struct Image {
   std::uint16_t machine = 0;
   std::uint16_t magic = 0;
   std::uint16_t subsystem = 0;
-  std::vector<std::string> imports;  // DLL names as spelled in the file, delay-loaded ones too
+  std::vector<std::string> imports;       // DLL names as spelled in the file: loaded at start-up
+  std::vector<std::string> delayImports;  // and those loaded on first use
+  std::size_t fileSize = 0;
   std::vector<Resource> resources;   // in the order of the resource directory
 };
 

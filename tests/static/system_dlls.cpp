@@ -17,7 +17,9 @@ constexpr std::array<std::string_view, 12> kSystemDlls{
     "kernel32.dll", "user32.dll",  "gdi32.dll",   "comctl32.dll", "comdlg32.dll", "ole32.dll",
     "oleaut32.dll", "shell32.dll", "shlwapi.dll", "advapi32.dll", "setupapi.dll", "msvcrt.dll"};
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool SameDllName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (std::tolower(static_cast<unsigned char>(a[i])) !=
@@ -28,11 +30,9 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace
-
 bool IsSystemDll(std::string_view name) {
   return std::any_of(kSystemDlls.begin(), kSystemDlls.end(),
-                     [name](std::string_view dll) { return EqualIgnoringCase(name, dll); });
+                     [name](std::string_view dll) { return SameDllName(name, dll); });
 }
 
 }  // namespace pe

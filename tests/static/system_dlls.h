@@ -6,6 +6,7 @@
 namespace pe {
 
 // Case-insensitive, as Windows matches DLL names.
+bool SameDllName(std::string_view a, std::string_view b);
 bool IsSystemDll(std::string_view name);
 
 }  // namespace pe

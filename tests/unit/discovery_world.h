@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,24 @@ using platform::memory::DeviceInterface;
 using platform::memory::MemoryPlatform;
 using platform::memory::RegistryValue;
 
-// GUID_DEVINTERFACE_USBPRINT, spelled independently of discovery/usbprint.h.
+// GUID_DEVINTERFACE_USBPRINT, spelled independently of the program's facts.
 constexpr GUID kUsbPrint = {0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
-inline const std::wstring kClassText = L"{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}";
-inline const std::wstring kClassTail = L"#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+
+inline std::wstring GuidText(const GUID& g, const wchar_t* format) {
+  wchar_t text[39];
+  std::swprintf(text, 39, format, static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0],
+                g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  return text;
+}
+
+// The class as the registry's key names spell it, and the end of every device path of the class.
+inline const std::wstring kClassText =
+    GuidText(kUsbPrint, L"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}");
+inline const std::wstring kClassTail =
+    L"#" + GuidText(kUsbPrint, L"{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}");
+
+// The key of the interface classes, below HKEY_LOCAL_MACHINE.
+inline const std::wstring kDeviceClassesKey = L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses";
 
 inline std::wstring Mangle(std::wstring path) {
   std::replace(path.begin(), path.end(), L'\\', L'#');
@@ -34,7 +49,7 @@ inline std::wstring Cut(const std::wstring& text, std::size_t chars = 259) {
 
 // The interface key path for an already mangled path.
 inline std::wstring KeyPath(const std::wstring& mangled) {
-  return L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\" + kClassText + L"\\" + mangled +
+  return kDeviceClassesKey + L"\\" + kClassText + L"\\" + mangled +
          L"\\#\\Device Parameters";
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/memory/memory_platform.h"
+#include "discovery_world.h"
 
 namespace {
 
@@ -17,7 +19,10 @@ using platform::memory::MemoryPlatform;
 using platform::memory::RegistryValue;
 using platform::memory::SetupWorld;
 
-constexpr GUID kUsbPrint = {0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
+using discovery_test::kClassTail;
+using discovery_test::kClassText;
+using discovery_test::KeyPath;
+using discovery_test::kUsbPrint;
 constexpr DWORD kInvalidData = 13;  // ERROR_INVALID_DATA, not among the seam's constants
 constexpr std::size_t kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
 
@@ -310,11 +315,8 @@ TEST(MemoryRegistry, ValueReads) {
 TEST(MemoryWorld, PrinterAsWineRegistersIt) {
   MemoryPlatform os;
   const std::wstring path = os.setup.AddPrinter(L"USB\\VID_0525&PID_A4A8\\Serial01", 3);
-  EXPECT_EQ(path, L"\\\\?\\usb#vid_0525&pid_a4a8#serial01#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}");
-  const std::wstring key = L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\"
-                           L"{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}\\"
-                           L"##?#usb#vid_0525&pid_a4a8#serial01#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}"
-                           L"\\#\\Device Parameters";
+  EXPECT_EQ(path, L"\\\\?\\usb#vid_0525&pid_a4a8#serial01" + kClassTail);
+  const std::wstring key = KeyPath(L"##?#usb#vid_0525&pid_a4a8#serial01" + kClassTail);
   EXPECT_EQ(SetupWorld::ParametersKeyOf(path), key);
   ASSERT_EQ(os.setup.registry.count(key), 1u);
   EXPECT_EQ(os.setup.registry[key][L"Port Number"], RegistryValue::Dword(3));
@@ -322,6 +324,20 @@ TEST(MemoryWorld, PrinterAsWineRegistersIt) {
   EXPECT_EQ(os.setup.devices[0].instanceId, L"USB\\VID_0525&PID_A4A8\\Serial01");
   os.setup.AddPrinter(L"USB\\VID_0525&PID_A4A8\\2");
   EXPECT_EQ(os.setup.registry.size(), 1u) << "no port number, no key";
+}
+
+// The simulated printer under Wine names its device by the same rule.
+TEST(MemoryWorld, DevicePathAsTheSimulatedPrinterMakesIt) {
+  const std::string instanceId = "USB\\VID_0525&PID_A4A8\\Serial01";
+  const std::string command = "'" TAVI_SOURCE_DIR "/tools/printer.sh' path '" + instanceId + "'";
+  FILE* script = popen(command.c_str(), "r");
+  ASSERT_NE(script, nullptr);
+  std::string printed;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, script) != nullptr) printed += buffer;
+  ASSERT_EQ(pclose(script), 0) << printed;
+  const std::wstring path = SetupWorld::DevicePathOf(std::wstring(instanceId.begin(), instanceId.end()));
+  EXPECT_EQ(printed, std::string(path.begin(), path.end()) + "\n");
 }
 
 // ---- Texts, debugger output, heap ----
@@ -333,7 +349,7 @@ TEST(MemoryTexts, StringFromGUID2NeedsRoomFor39Characters) {
   EXPECT_EQ(os.StringFromGUID2(kUsbPrint, text, 38), 0);
   EXPECT_EQ(text[0], L'?');
   EXPECT_EQ(os.StringFromGUID2(kUsbPrint, text, 39), 39);
-  EXPECT_EQ(std::wstring(text), L"{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}");
+  EXPECT_EQ(std::wstring(text), kClassText);
   const GUID small = {0xabc, 0xd, 0xe0f, {0, 1, 0xa, 0xbc, 0xde, 0xf0, 0x12, 0x34}};
   EXPECT_EQ(os.StringFromGUID2(small, text, 60), 39);
   EXPECT_EQ(std::wstring(text), L"{00000ABC-000D-0E0F-0001-0ABCDEF01234}");

@@ -38,8 +38,8 @@ struct MangleCase {
 
 const MangleCase kMangleCases[] = {
     {"device_namespace_prefix",
-     L"\\\\?\\usb#vid_0525&pid_a4a8#5&1a2b3c&0&1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}",
-     L"##?#usb#vid_0525&pid_a4a8#5&1a2b3c&0&1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}"},
+     L"\\\\?\\usb#vid_0525&pid_a4a8#5&1a2b3c&0&1" + kClassTail,
+     L"##?#usb#vid_0525&pid_a4a8#5&1a2b3c&0&1" + kClassTail},
     {"every_backslash", L"\\\\?\\USB\\VID_0525&PID_A4A8\\5&1\\x", L"##?#USB#VID_0525&PID_A4A8#5&1#x"},
     {"case_and_other_characters_kept", L"\\\\?\\Usb/Vid:0525 .aB_#~\u00e9\u00c9{}",
      L"##?#Usb/Vid:0525 .aB_#~\u00e9\u00c9{}"},
@@ -98,7 +98,7 @@ struct Dot4Case {
 const Dot4Case kDot4Cases[] = {
     {"mark_in_path", L"\\\\?\\usb#dot4#vid_0525", true},
     {"mark_made_of_backslashes", L"\\\\?\\usb\\dot4\\vid_0525", true},
-    {"mark_right_after_prefix", L"\\\\?\\dot4#vid_0525&pid_a4a8#1&2#{28d78fad}", true},
+    {"mark_right_after_prefix", L"\\\\?\\dot4#vid_0525&pid_a4a8#1&2" + kClassTail, true},
     {"mark_at_end", L"\\\\?\\usb#vid_0525#dot4#", true},
     {"mark_in_middle_of_word", L"\\\\?\\x#dot4#y", true},
     {"capital_letters", L"\\\\?\\usb#DOT4#vid_0525", false},
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(PortName, PortNumberValue, testing::ValuesIn(kValueCase
 TEST(PortName, MissingKeyIsNotCreated) {
   MemoryPlatform os;
   // Only the key's parent exists, as when the driver has not written "Device Parameters".
-  os.setup.SetValue(L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\" + kClassText +
+  os.setup.SetValue(kDeviceClassesKey + L"\\" + kClassText +
                         L"\\##?#usb#1\\#",
                     L"SymbolicLink", RegistryValue::Bytes(REG_SZ, {0, 0}));
   const auto registryBefore = os.setup.registry;

@@ -1,12 +1,16 @@
 // The main dialog as a person meets it: what it shows at first, how it closes, and Browse.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "dialog_template.h"
+#include "pe_image.h"
 #include "tests/wine/harness/tool_test.h"
+#include "text.h"
 
 namespace {
 
@@ -55,34 +59,56 @@ std::vector<Control> Controls(const DriverOutput& dump) {
   return controls;
 }
 
-// What the template holds, in tab order.
+// What the running program's own template holds (the static checks compare it with their
+// spelling), with the path box showing the default image's name.
 struct Expected {
   int id;
-  const char* cls;
-  const char* text;
+  std::string cls;
+  std::string text;
   long x, y, cx, cy;
   unsigned long style;
 };
-const Expected kControls[] = {
-    {1, "Button", "确定", 70, 79, 50, 14, 0x50010001},
-    {2, "Button", "退出", 175, 79, 50, 14, 0x50010000},
-    {1002, "Static", "Nimbra", 7, 9, 281, 12, 0x50020001},
-    {1003, "Static", "版本：V0.1", 7, 23, 281, 8, 0x50020001},
-    {1000, "Edit", "tavi_fw_all.acl", 70, 47, 142, 14, 0x50810080},
-    {1001, "Button", "浏览文件", 213, 47, 50, 14, 0x50010000},
-    {1005, "Static", "文件路径", 32, 49, 38, 8, 0x50020000},
-};
+
+constexpr std::uint16_t kRtDialog = 5;
+constexpr std::uint16_t kMainDialog = 102;
+constexpr int kPathBox = 1000;
+constexpr char kDefaultImage[] = "tavi_fw_all.acl";
+
+bool ReadTemplate(pe::DialogTemplate& dialog, std::string& error) {
+  pe::Image exe;
+  if (!pe::ReadImage(TAVI_X64_DIR "/tavi_marlo.exe", exe, error)) return false;
+  const pe::Resource* resource = pe::FindResource(exe, kRtDialog, kMainDialog);
+  if (resource == nullptr || !pe::DecodeDialogTemplate(resource->data, dialog)) {
+    error = "the exe has no readable dialog 102";
+    return false;
+  }
+  return true;
+}
+
+std::vector<Expected> TemplateControls(const pe::DialogTemplate& dialog) {
+  std::vector<Expected> controls;
+  for (const pe::DialogItem& item : dialog.items) {
+    const int id = static_cast<int>(item.id);
+    controls.push_back({id, pe::ClassName(item.windowClass),
+                        id == kPathBox ? kDefaultImage : pe::Utf8(item.title.name), item.x, item.y,
+                        item.cx, item.cy, item.style});
+  }
+  return controls;
+}
 
 constexpr unsigned long kWsBorder = 0x00800000;
 constexpr unsigned long kWsExClientEdge = 0x00000200;
 constexpr unsigned long kWsExNoParentNotify = 0x00000004;
 constexpr unsigned long kWsClipSiblings = 0x04000000;
 constexpr unsigned long kDs3dLook = 0x0004;
-constexpr unsigned long kDialogStyle = 0x90CA00C8;
 
 class DialogTest : public ToolTest {};
 
 TEST_F(DialogTest, FirstDisplayShowsTheTemplateCentredWithFocusOnConfirm) {
+  pe::DialogTemplate dialog;
+  std::string error;
+  ASSERT_TRUE(ReadTemplate(dialog, error)) << error;
+  const std::vector<Expected> templateControls = TemplateControls(dialog);
   StartTool();
   const DriverOutput dump = Dump();
   const DriverOutput& v = dump;
@@ -93,7 +119,7 @@ TEST_F(DialogTest, FirstDisplayShowsTheTemplateCentredWithFocusOnConfirm) {
   EXPECT_EQ(v["class"], "#32770");
   // The dialog manager adds a 3D look and sibling clipping at run time; nothing else may differ.
   EXPECT_EQ(std::stoul(v["style"], nullptr, 16) & ~(kWsClipSiblings | kDs3dLook),
-            kDialogStyle);
+            dialog.style);
   EXPECT_EQ(v["defid"], "1");
   EXPECT_EQ(v["focus"], "1");
   EXPECT_EQ(v["taborder"], "1 2 1000 1001");
@@ -106,8 +132,8 @@ TEST_F(DialogTest, FirstDisplayShowsTheTemplateCentredWithFocusOnConfirm) {
   ASSERT_GT(baseY, 0);
 
   const Rect client = ParseRect(v["client"]);
-  EXPECT_EQ(client.right - client.left, MulDiv(295, baseX, 4));
-  EXPECT_EQ(client.bottom - client.top, MulDiv(107, baseY, 8));
+  EXPECT_EQ(client.right - client.left, MulDiv(dialog.cx, baseX, 4));
+  EXPECT_EQ(client.bottom - client.top, MulDiv(dialog.cy, baseY, 8));
 
   const Rect window = ParseRect(v["rect"]);
   const Rect work = ParseRect(v["workarea"]);
@@ -117,10 +143,10 @@ TEST_F(DialogTest, FirstDisplayShowsTheTemplateCentredWithFocusOnConfirm) {
   EXPECT_EQ(window.top, work.top + (work.bottom - work.top - height) / 2);
 
   const auto controls = Controls(dump);
-  ASSERT_EQ(controls.size(), std::size(kControls)) << "every control, nothing more";
+  ASSERT_EQ(controls.size(), templateControls.size()) << "every control, nothing more";
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const Control& got = controls[i];
-    const Expected& want = kControls[i];
+    const Expected& want = templateControls[i];
     SCOPED_TRACE("control " + std::to_string(want.id));
     EXPECT_EQ(got.id, want.id);
     EXPECT_EQ(got.cls, want.cls);

@@ -14,6 +14,7 @@
 
 #include "tests/wine/harness/printers.h"
 #include "tests/wine/harness/tool_test.h"
+#include "transfer/messages.h"
 
 namespace {
 
@@ -27,12 +28,13 @@ using harness::ToolTest;
 using harness::WineSession;
 
 constexpr char kPrinter[] = "USB\\VID_0525&PID_A4A8\\SIM0001";
-constexpr char kNoFile[] = "固件文件不存在，请重新打开";
-constexpr char kNoDevice[] = "设备未连接，或PID/VID不正确";
-constexpr char kDeviceNotOpened[] = "设备打开失败";
-constexpr char kFileNotOpened[] = "固件文件打开失败";
-constexpr char kSendFailed[] = "固件文件发送失败，请检查是否连接打印机";
-constexpr char kSent[] = "固件文件发送成功,设备正在升级，请耐心等待至自动关机";
+// The tool's own texts; the unit tests hold their independent spelling.
+const std::string kNoFile = harness::Utf8(transfer::kMsgNoFile);
+const std::string kNoDevice = harness::Utf8(transfer::kMsgNoDevice);
+const std::string kDeviceNotOpened = harness::Utf8(transfer::kMsgDeviceNotOpened);
+const std::string kFileNotOpened = harness::Utf8(transfer::kMsgFileNotOpened);
+const std::string kSendFailed = harness::Utf8(transfer::kMsgSendFailed);
+const std::string kSent = harness::Utf8(transfer::kMsgSent);
 constexpr std::size_t kChunk = 65536;
 
 // Bytes that differ from chunk to chunk, so that a repeated or stale chunk shows.

@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
     entries.push_back({format.size, format.bitsPerPixel,
                        format.size == kPngSize ? icon::EncodePng(image)
                                                : icon::EncodeDib(image, format.bitsPerPixel)});
+    if (entries.back().data.empty()) {
+      std::fprintf(stderr, "make_icon: cannot encode the %d-pixel image\n", format.size);
+      return 1;
+    }
   }
   const icon::Bytes file = icon::WriteIco(entries);
 

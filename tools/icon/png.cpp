@@ -1,31 +1,26 @@
 #include "png.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <cstdlib>
 #include <string_view>
 #include <utility>
-
-#include "deflate.h"
 
 namespace icon {
 namespace {
 
 constexpr std::size_t kChannels = 4;
 
-std::uint32_t Crc32(const Bytes& data, std::size_t from) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> entries{};
-    for (std::uint32_t n = 0; n < entries.size(); ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      entries[n] = c;
-    }
-    return entries;
-  }();
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = from; i < data.size(); ++i)
-    crc = table[(crc ^ data[i]) & 0xFFu] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
+// zlib at its best level; empty when it fails. The committed icon is zlib's output, byte for byte.
+Bytes Compress(const Bytes& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  Bytes out(size);
+  if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()),
+                Z_BEST_COMPRESSION) != Z_OK) {
+    return {};
+  }
+  out.resize(size);
+  return out;
 }
 
 void Chunk(Bytes& out, std::string_view type, const Bytes& payload) {
@@ -33,7 +28,8 @@ void Chunk(Bytes& out, std::string_view type, const Bytes& payload) {
   const std::size_t typeStart = out.size();
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), payload.begin(), payload.end());
-  PutBe32(out, Crc32(out, typeStart));
+  PutBe32(out, static_cast<std::uint32_t>(
+                    crc32(0, out.data() + typeStart, static_cast<uInt>(out.size() - typeStart))));
 }
 
 std::uint8_t Paeth(int left, int up, int upLeft) {
@@ -113,9 +109,11 @@ Bytes EncodePng(const Image& image) {
     above = std::move(row);
   }
 
+  const Bytes compressed = Compress(scanlines);
+  if (compressed.empty()) return {};
   Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Chunk(out, "IHDR", header);
-  Chunk(out, "IDAT", ZlibCompress(scanlines));
+  Chunk(out, "IDAT", compressed);
   Chunk(out, "IEND", {});
   return out;
 }

@@ -1,4 +1,4 @@
-// PNG encoding of an image as 8-bit RGBA.
+// PNG encoding of an image as 8-bit RGBA (the image data compressed by zlib).
 #pragma once
 
 #include "bytes.h"
@@ -6,6 +6,7 @@
 
 namespace icon {
 
+// Empty when the image cannot be compressed.
 Bytes EncodePng(const Image& image);
 
 }  // namespace icon

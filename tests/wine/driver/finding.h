@@ -9,6 +9,8 @@ namespace driver {
 
 constexpr DWORD kDefaultWaitMs = 10000;
 constexpr DWORD kPollMs = 20;
+// A timed click polls every millisecond, so that its figure is not rounded up to the usual poll.
+constexpr DWORD kClickPollMs = 1;
 
 // WM_GETTEXT crosses processes; GetWindowText does not read another process's controls.
 std::wstring TextOf(HWND window);

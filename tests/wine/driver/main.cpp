@@ -54,8 +54,8 @@ const Command kCommands[] = {
     {L"window-with-text", L"TEXT MS", 2, 2, nullptr, WindowWithText,
      L"wait for any program's window showing TEXT, then answer it with No or Cancel"},
     {L"hold", L"PATH MS", 2, 2, nullptr, Hold, L"keep a file open without sharing for MS"},
-    {L"writeloop", L"DEVICE FILE", 2, 2, nullptr, WriteLoop,
-     L"copy FILE to DEVICE in 64 KiB writes"},
+    {L"writeloop", L"DEVICE FILE [CAPTION]", 2, 3, nullptr, WriteLoop,
+     L"copy FILE to DEVICE in 64 KiB writes; seconds (while polling CAPTION as timed-click does)"},
 };
 
 bool Fits(const Command& command, const std::wstring& name, const Args& args) {

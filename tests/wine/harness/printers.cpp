@@ -1,7 +1,6 @@
 #include "tests/wine/harness/printers.h"
 
-#include <cctype>
-
+#include "facts/facts.h"
 #include "tests/wine/harness/wine_session.h"
 
 namespace harness {
@@ -29,20 +28,17 @@ void Printers::DetachAll() {
 }
 
 std::string Printers::DevicePathOf(const std::string& instanceId) {
-  std::string path = "\\\\?\\";
-  for (char c : instanceId) {
-    path += c == '\\' ? '#' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return path + "#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+  const RunResult result = Run({kScript, "path", instanceId}, kWineTimeoutMs);
+  std::string path = result.out;
+  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+  return result.exitCode == 0 ? path : std::string();
 }
 
 std::string ExportInterfaceClassKey() {
   WineSession& session = WineSession::Get();
   const std::string file = session.NewFolder("registry") + "/export.reg";
-  session.Wine({"reg", "export",
-                "HKLM\\SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\"
-                "{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}",
-                WineSession::WindowsPath(file), "/y"});
+  const std::string key = "HKLM\\" TAVI_DEVICE_CLASSES_KEY "\\" TAVI_USBPRINT_CLASS;
+  session.Wine({"reg", "export", key, WineSession::WindowsPath(file), "/y"});
   // The export is UTF-16; its keys and values here are ASCII. Wine's setupapi writes and drops
   // "SymbolicLink" values itself as it walks the interfaces: those are not the tool's doing.
   const std::string utf16 = ReadFile(file);

@@ -1,19 +1,21 @@
 #include "tests/wine/harness/wine_session.h"
 
-#include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <type_traits>
 
 namespace harness {
 namespace {
 
-constexpr int kBootTimeoutMs = 240000;
+// The session's recipe, shared with the scripts that run the tool.
+const std::string kRecipe = TAVI_SOURCE_DIR "/tools/wine-env.sh";
+// The recipe waits at most 240 s for the prefix's first boot, and a little for the rest.
+constexpr int kStartTimeoutMs = 420000;
+constexpr int kStopTimeoutMs = 60000;
 constexpr int kDialogTimeoutMs = 20000;
 constexpr int kDialogTries = 6;
 
@@ -33,47 +35,11 @@ WineSession::WineSession() {
 }
 
 WineSession::~WineSession() {
-  if (!m_prefix.empty()) {
-    Run({"wineserver", "-k"}, 10000);
-    Run({"wineserver", "-w"}, 10000);
+  if (!m_root.empty()) {
+    Run({kRecipe, "stop", m_root}, kStopTimeoutMs);
+    std::error_code ignored;
+    std::filesystem::remove_all(m_root, ignored);
   }
-  if (m_xvfb > 0) {
-    kill(m_xvfb, SIGTERM);
-    int status = 0;
-    waitpid(m_xvfb, &status, 0);
-  }
-  std::error_code ignored;
-  if (!m_root.empty()) std::filesystem::remove_all(m_root, ignored);
-}
-
-bool WineSession::StartDisplay() {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return false;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipeFds[0]);
-    if (pipeFds[1] != 3) {
-      dup2(pipeFds[1], 3);
-      close(pipeFds[1]);
-    }
-    const int log = open((m_root + "/xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (log >= 0) {
-      dup2(log, 1);
-      dup2(log, 2);
-    }
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  m_xvfb = pid;
-  std::string number;
-  char c = 0;
-  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(pipeFds[0]);
-  if (number.empty()) return false;
-  m_display = ":" + number;
-  return true;
 }
 
 bool WineSession::Boot() {
@@ -85,48 +51,31 @@ bool WineSession::Boot() {
     return false;
   }
   m_root = pattern;
-  if (!StartDisplay()) {
-    m_failure = "Xvfb did not start (see " + m_root + "/xvfb.log)";
+  // The recipe prints the session's settings; every wine command must see them, or windows get
+  // no display.
+  const RunResult started = Run({kRecipe, "start", m_root, "headless"}, kStartTimeoutMs);
+  if (started.exitCode != 0) {
+    m_failure = "the Wine session did not start: " + started.err;
     return false;
   }
-  m_prefix = m_root + "/prefix";
-  std::filesystem::create_directories(m_prefix);
-
-  // Every wine command must see the same display, or windows get no driver.
-  setenv("DISPLAY", m_display.c_str(), 1);
-  setenv("WINEPREFIX", m_prefix.c_str(), 1);
-  setenv("WINEDEBUG", "-all", 1);
-  setenv("WINEARCH", "win64", 1);
-  // No Mono or Gecko: their installers would ask for a download.
-  setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
-  setenv("LC_ALL", "C.UTF-8", 1);
-  unsetenv("WAYLAND_DISPLAY");
-
-  const std::string log = m_root + "/wine.log";
-  Background server;
-  if (!server.Start({"wineserver", "-p"}, "", log) || !server.WaitExit(kWineTimeoutMs)) {
-    m_failure = "wineserver -p failed";
-    return false;
-  }
-  Background boot;
-  if (!boot.Start({"wine", "wineboot", "-i"}, "", log) || !boot.WaitExit(kBootTimeoutMs)) {
-    m_failure = "wineboot -i failed (see " + log + ")";
-    return false;
-  }
-  const std::vector<std::vector<std::string>> settings = {
-      // Without a window manager: windows close at once and Wine draws their captions.
-      {"reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f"},
-      // Chinese text needs a CJK font behind the dialog font's fallback.
-      {"reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements", "/v", "SimSun", "/d",
-       "WenQuanYi Micro Hei", "/f"},
-  };
-  for (const auto& setting : settings) {
-    const RunResult result = Wine(setting);
-    if (result.exitCode != 0) {
-      m_failure = "wine reg add failed: " + result.err;
-      return false;
+  std::istringstream lines(started.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const auto equals = line.find('=');
+    if (line.rfind("set ", 0) == 0 && equals != std::string::npos) {
+      setenv(line.substr(4, equals - 4).c_str(), line.substr(equals + 1).c_str(), 1);
+    } else if (line.rfind("unset ", 0) == 0) {
+      unsetenv(line.substr(6).c_str());
     }
   }
+  const char* prefix = getenv("WINEPREFIX");
+  const char* display = getenv("DISPLAY");
+  if (prefix == nullptr || display == nullptr) {
+    m_failure = "the Wine session gave no prefix or display";
+    return false;
+  }
+  m_prefix = prefix;
+  m_display = display;
   return true;
 }
 
@@ -185,6 +134,29 @@ bool Tool::Start(const std::string& cwd, const std::vector<std::string>& env,
     if (m_process.WaitExit(0)) return false;  // the tool ended without a dialog
   }
   return false;
+}
+
+std::string Utf8(const wchar_t* text) {
+  std::string utf8;
+  for (; *text != L'\0'; ++text) {
+    const auto c = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*text));
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | (c >> 18));
+      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
 }
 
 std::string DoubledBackslashes(const std::string& text) {

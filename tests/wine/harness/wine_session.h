@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "facts/facts.h"
 #include "tests/wine/harness/process.h"
 
 namespace harness {
 
 // The dialog's caption, by which the driver finds it.
-constexpr char kDialogCaption[] = "欢迎使用";
+constexpr char kDialogCaption[] = TAVI_DIALOG_CAPTION;
 constexpr int kWineTimeoutMs = 30000;
 constexpr char kToolExe[] = "tavi_marlo.exe";
 
@@ -45,14 +46,12 @@ class WineSession {
  private:
   WineSession();
   bool Boot();
-  bool StartDisplay();
 
   bool m_ready = false;
   std::string m_failure;
   std::string m_root;
   std::string m_prefix;
   std::string m_display;
-  pid_t m_xvfb = -1;
   int m_folders = 0;
 };
 
@@ -87,6 +86,9 @@ struct DriverOutput {
   }
 };
 DriverOutput ParseDriverOutput(const std::string& out);
+
+// A text of the tool in UTF-8, as the driver prints it.
+std::string Utf8(const wchar_t* text);
 
 // A text with its backslashes doubled, as the driver prints texts and Wine logs them.
 std::string DoubledBackslashes(const std::string& text);

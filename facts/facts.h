@@ -1,0 +1,17 @@
+/* The facts that the program, its resource script, the test harness and the shell scripts share.
+   Read by the C++ compiler, the resource compiler and tools/facts.sh alike, so each fact is one
+   plain #define of one string literal on one line, with C escapes. */
+#ifndef TAVI_FACTS_FACTS_H
+#define TAVI_FACTS_FACTS_H
+
+/* GUID_DEVINTERFACE_USBPRINT as the registry spells it: the device-interface class of the USB
+   printing-support driver, the one class this tool looks at. */
+#define TAVI_USBPRINT_CLASS "{28D78FAD-5A12-11D1-AE5B-0000F803A8C2}"
+
+/* Below HKEY_LOCAL_MACHINE: one key per interface class, and below it one per interface. */
+#define TAVI_DEVICE_CLASSES_KEY "SYSTEM\\CurrentControlSet\\Control\\DeviceClasses"
+
+/* The main dialog's caption, by which people and the test driver find it. */
+#define TAVI_DIALOG_CAPTION "欢迎使用"
+
+#endif

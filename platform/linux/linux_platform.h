@@ -1,0 +1,104 @@
+// The seam's Linux side: the device-setup service and the interface keys answered from sysfs
+// (the usblp nodes), device and file I/O over POSIX, named mutexes as abstract sockets.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/linux/sysfs_printers.h"
+#include "platform/platform.h"
+
+namespace platform::linux_os {
+
+class LinuxPlatform final : public Platform {
+ public:
+  // Where the debugger output goes; by default nowhere.
+  using DebugOutput = std::function<void(const wchar_t* text)>;
+
+  explicit LinuxPlatform(Roots roots = Roots(), DebugOutput debugOutput = nullptr);
+  ~LinuxPlatform() override;
+
+  // The errno and the name of the latest open that failed, for the user's "why" line.
+  struct OpenFailure {
+    int error = 0;
+    std::string name;
+  };
+  const OpenFailure& LastOpenFailure() const { return lastOpenFailure_; }
+
+  DWORD GetLastError() override { return lastError_; }
+
+  HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t* enumerator, HWND parent,
+                                DWORD flags) override;
+  BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, SP_DEVINFO_DATA* device) override;
+  BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device, wchar_t* instanceId,
+                                   DWORD capacity, DWORD* requiredSize) override;
+  BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device,
+                                   const GUID* interfaceClass, DWORD memberIndex,
+                                   SP_DEVICE_INTERFACE_DATA* deviceInterface) override;
+  BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* deviceInterface,
+                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
+                                        DWORD detailSize, DWORD* requiredSize,
+                                        SP_DEVINFO_DATA* device) override;
+  BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override;
+
+  LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access,
+                        HKEY* key) override;
+  LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type,
+                           BYTE* data, DWORD* size) override;
+  LSTATUS RegCloseKey(HKEY key) override;
+
+  int StringFromGUID2(const GUID& guid, wchar_t* text, int capacity) override;
+  int lstrcmpiW(const wchar_t* first, const wchar_t* second) override;
+  void OutputDebugStringW(const wchar_t* text) override;
+
+  void* HeapAlloc(SIZE_T bytes) override;
+  BOOL HeapFree(void* block) override;
+
+  HANDLE CreateFileW(const wchar_t* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                     DWORD disposition, DWORD flags, HANDLE templateFile) override;
+  BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read,
+                OVERLAPPED* overlapped) override;
+  BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
+                 OVERLAPPED* overlapped) override;
+  BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) override;
+  DWORD GetFileType(HANDLE file) override;
+  BOOL CloseHandle(HANDLE handle) override;
+  DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
+                         wchar_t** filePart) override;
+  HANDLE CreateMutexW(SECURITY_ATTRIBUTES* security, BOOL initialOwner,
+                      const wchar_t* name) override;
+
+  // What is still held, for tests: device sets, keys and descriptors opened through this object.
+  std::size_t OpenObjects() const { return sets_.size() + keys_.size() + descriptors_.size(); }
+
+ private:
+  struct DeviceSet {
+    std::vector<SysfsPrinter> printers;  // a snapshot: later changes do not reach an open set
+  };
+  struct PortKey {
+    DWORD portNumber = 0;
+  };
+
+  BOOL Fail(DWORD error) {
+    lastError_ = error;
+    return FALSE;
+  }
+  BOOL FailErrno(int error);
+  DeviceSet* FindSet(HDEVINFO set);
+  // The printer a device or interface record names, or null (with the last error set).
+  const SysfsPrinter* Member(HDEVINFO set, const ULONG_PTR reserved, DWORD cbSize, DWORD wanted);
+  int Descriptor(HANDLE handle);
+  HANDLE Issue(int fd);
+
+  Roots roots_;
+  DebugOutput debugOutput_;
+  DWORD lastError_ = ERROR_SUCCESS;
+  OpenFailure lastOpenFailure_;
+  std::set<DeviceSet*> sets_;
+  std::set<PortKey*> keys_;
+  std::set<int> descriptors_;
+};
+
+}  // namespace platform::linux_os

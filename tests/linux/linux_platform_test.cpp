@@ -1,0 +1,518 @@
+// The seam's Linux side on fixture trees: which printers the device-setup service lists and in
+// which order, their instance identifiers, device paths and port names, the lookups and the
+// Upgrade command over them, nodes that vanish or refuse the open, POSIX file I/O, named mutexes.
+#include "platform/linux/linux_platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "discovery/path_lookup.h"
+#include "discovery/port_lookup.h"
+#include "discovery/port_name.h"
+#include "discovery/setup_owners.h"
+#include "discovery/usbprint.h"
+#include "platform/linux/errno_map.h"
+#include "platform/linux/utf8.h"
+#include "tests/linux/sysfs_tree.h"
+#include "tests/unit/test_support.h"
+#include "transfer/messages.h"
+#include "transfer/printer_ids.h"
+#include "transfer/upgrade.h"
+
+namespace {
+
+using platform::linux_os::LinuxPlatform;
+using platform::linux_os::Roots;
+using platform::linux_os::Utf8FromWide;
+using platform::linux_os::WideFromUtf8;
+using sysfs_tree::Printer;
+using sysfs_tree::Tree;
+
+Roots RootsOf(const Tree& tree) { return Roots{tree.sys(), tree.dev()}; }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the lookups see of one device: instance identifier, interface device path, port name
+// (the dev root shown as "<dev>").
+struct Seen {
+  std::string instanceId;
+  std::string devicePath;
+  std::string port;
+  bool operator==(const Seen& other) const {
+    return instanceId == other.instanceId && devicePath == other.devicePath && port == other.port;
+  }
+};
+void PrintTo(const Seen& seen, std::ostream* out) {
+  *out << seen.instanceId << " " << seen.devicePath << " " << seen.port;
+}
+
+std::vector<Seen> Enumerate(LinuxPlatform& os, const Tree& tree) {
+  std::vector<Seen> seen;
+  const discovery::DeviceSet set(os);
+  EXPECT_TRUE(set.valid());
+  for (DWORD index = 0;; ++index) {
+    SP_DEVINFO_DATA device = {};
+    device.cbSize = sizeof(device);
+    if (!os.SetupDiEnumDeviceInfo(set.get(), index, &device)) {
+      EXPECT_EQ(os.GetLastError(), ERROR_NO_MORE_ITEMS);
+      break;
+    }
+    wchar_t id[512] = {};
+    EXPECT_TRUE(os.SetupDiGetDeviceInstanceIdW(set.get(), &device, id, 512, nullptr));
+    SP_DEVICE_INTERFACE_DATA deviceInterface = {};
+    deviceInterface.cbSize = sizeof(deviceInterface);
+    EXPECT_TRUE(os.SetupDiEnumDeviceInterfaces(set.get(), &device,
+                                               &discovery::kUsbPrintInterfaceClass, 0,
+                                               &deviceInterface));
+    EXPECT_FALSE(os.SetupDiEnumDeviceInterfaces(set.get(), &device,
+                                                &discovery::kUsbPrintInterfaceClass, 1,
+                                                &deviceInterface));
+    DWORD size = 0;
+    os.SetupDiGetDeviceInterfaceDetailW(set.get(), &deviceInterface, nullptr, 0, &size, nullptr);
+    discovery::InterfaceDetail detail(os);
+    EXPECT_TRUE(detail.Read(set.get(), deviceInterface, size));
+    wchar_t path[discovery::kDevicePathChars];
+    detail.CopyDevicePath(path);
+    wchar_t port[16] = {};
+    discovery::PortNameOfInterface(os, path, discovery::Dot4Test::AfterOpeningKey, port);
+    std::string devicePath = Utf8FromWide(path);
+    if (devicePath.rfind(tree.dev(), 0) == 0) devicePath.replace(0, tree.dev().size(), "<dev>");
+    seen.push_back({Utf8FromWide(id), devicePath, Utf8FromWide(port)});
+  }
+  return seen;
+}
+
+class Sink final : public transfer::MessageSink {
+ public:
+  void Show(const wchar_t* text) override { shown.emplace_back(text); }
+  std::vector<std::wstring> shown;
+};
+
+// ---- Listing: which printers, in which order, named how. ----
+
+struct Listing {
+  const char* name;
+  std::vector<Printer> printers;
+  std::vector<Seen> seen;
+  std::string chosenPort;  // what the port lookup gives for this tool's printer
+};
+void PrintTo(const Listing& c, std::ostream* out) { *out << c.name; }
+
+Printer Make(unsigned number, std::string vendor, std::string product, std::string serial,
+             std::string busPath, unsigned interfaces = 1, unsigned interfaceNumber = 0) {
+  return Printer{number, std::move(vendor), std::move(product), std::move(serial),
+                 std::move(busPath), interfaces, interfaceNumber};
+}
+
+const Listing kListings[] = {
+    {"NoPrinter", {}, {}, ""},
+    {"OnePrinter",
+     {Make(0, "0525", "a4a8", "SIM0001", "1-1")},
+     {{"USB\\VID_0525&PID_A4A8\\SIM0001", "<dev>/usb/lp0", "USB000"}},
+     "USB000"},
+    {"SeveralByNumberOthersSkipped",
+     {Make(10, "0525", "a4a8", "LATE", "1-4"), Make(3, "04b8", "0005", "EPS1", "1-2"),
+      Make(1, "0525", "a4a9", "NEAR", "1-1"), Make(2, "0525", "a4a8", "EARLY", "1-3")},
+     {{"USB\\VID_0525&PID_A4A9\\NEAR", "<dev>/usb/lp1", "USB001"},
+      {"USB\\VID_0525&PID_A4A8\\EARLY", "<dev>/usb/lp2", "USB002"},
+      {"USB\\VID_04B8&PID_0005\\EPS1", "<dev>/usb/lp3", "USB003"},
+      {"USB\\VID_0525&PID_A4A8\\LATE", "<dev>/usb/lp10", "USB010"}},
+     "USB002"},
+    {"OtherVendorOnly",
+     {Make(0, "04b8", "a4a8", "EPS1", "1-1")},
+     {{"USB\\VID_04B8&PID_A4A8\\EPS1", "<dev>/usb/lp0", "USB000"}},
+     ""},
+    {"NoSerialGivesBusPath",
+     {Make(0, "0525", "a4a8", "", "2-1.4")},
+     {{"USB\\VID_0525&PID_A4A8\\2-1.4", "<dev>/usb/lp0", "USB000"}},
+     "USB000"},
+    {"CompositeCarriesInterface",
+     {Make(4, "0525", "a4a8", "SIM0001", "1-1", 2, 1)},
+     {{"USB\\VID_0525&PID_A4A8&MI_01\\SIM0001", "<dev>/usb/lp4", "USB004"}},
+     "USB004"},
+};
+
+class ListingTest : public ::testing::TestWithParam<Listing> {};
+
+TEST_P(ListingTest, ListsPrintersByNumberAndLooksThemUp) {
+  const Listing& c = GetParam();
+  Tree tree;
+  for (const Printer& printer : c.printers) tree.Add(printer);
+  LinuxPlatform os(RootsOf(tree));
+
+  EXPECT_EQ(Enumerate(os, tree), c.seen);
+  const std::string port =
+      Utf8FromWide(discovery::FindPortName(os, transfer::kProductId, transfer::kVendorId));
+  EXPECT_EQ(port, c.chosenPort);
+  if (!c.chosenPort.empty()) {
+    wchar_t path[discovery::kDevicePathChars];
+    ASSERT_TRUE(discovery::FindDevicePath(os, WideFromUtf8(port).c_str(), path));
+    for (const Seen& seen : c.seen) {
+      if (seen.port != port) continue;
+      EXPECT_EQ(Utf8FromWide(path), tree.dev() + seen.devicePath.substr(5));
+    }
+  }
+  EXPECT_EQ(os.OpenObjects(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sysfs, ListingTest, ::testing::ValuesIn(kListings),
+                         test_support::ByName());
+
+TEST(SysfsTest, IgnoresOtherUsbmiscNodesAndBrokenOnes) {
+  Tree tree;
+  tree.Add(Make(0, "0525", "a4a8", "SIM0001", "1-1"));
+  // Not a printer node, a name that only starts like one, and a node whose device is gone.
+  std::filesystem::create_directories(tree.sys() + "/class/usbmisc/hiddev0");
+  std::filesystem::create_directories(tree.sys() + "/class/usbmisc/lp01");
+  std::filesystem::create_directories(tree.sys() + "/class/usbmisc/lpx");
+  std::filesystem::create_directory_symlink("../../devices/gone", tree.sys() + "/class/usbmisc/lp7");
+  LinuxPlatform os(RootsOf(tree));
+  EXPECT_EQ(Enumerate(os, tree),
+            (std::vector<Seen>{{"USB\\VID_0525&PID_A4A8\\SIM0001", "<dev>/usb/lp0", "USB000"}}));
+}
+
+// ---- The Upgrade command over the fixture: real descriptors, a regular file as the node. ----
+
+TEST(SysfsTest, UpgradeWritesTheImageToTheNodeAndReleasesAll) {
+  Tree tree;
+  tree.Add(Make(0, "0525", "a4a8", "SIM0001", "1-1"));
+  const std::string image = tree.dev() + "/../image.acl";
+  std::string bytes;
+  for (int i = 0; i < 3 * 65536 + 17; ++i) bytes += static_cast<char>(i * 7 + i / 65536);
+  std::ofstream(image, std::ios::binary) << bytes;
+  std::vector<std::wstring> debugOutput;
+  LinuxPlatform os(RootsOf(tree), [&](const wchar_t* text) { debugOutput.emplace_back(text); });
+  Sink sink;
+
+  transfer::Upgrade(os, WideFromUtf8(image).c_str(), sink);
+
+  EXPECT_EQ(sink.shown, std::vector<std::wstring>{transfer::kMsgSent});
+  EXPECT_EQ(ReadAll(tree.NodePath(0)), bytes);
+  EXPECT_EQ(debugOutput, std::vector<std::wstring>{WideFromUtf8(tree.NodePath(0))});
+  EXPECT_EQ(os.OpenObjects(), 0U);
+
+  // A file that is not there once the device is open: the device is released all the same.
+  Sink missing;
+  transfer::Upgrade(os, WideFromUtf8(image + ".gone").c_str(), missing);
+  EXPECT_EQ(missing.shown, std::vector<std::wstring>{transfer::kMsgFileNotOpened});
+  EXPECT_EQ(os.LastOpenFailure().error, ENOENT);
+  EXPECT_EQ(os.OpenObjects(), 0U);
+}
+
+// ---- A node that vanishes between the listing and the open. ----
+
+struct Vanishing {
+  const char* name;
+  void (*vanish)(Tree& tree);
+  bool pathFound;        // the path lookup still finds the interface
+  DWORD openError;       // what the open of the found path (or of nothing) gives
+};
+void PrintTo(const Vanishing& c, std::ostream* out) { *out << c.name; }
+
+const Vanishing kVanishings[] = {
+    {"SysfsEntryGone", [](Tree& tree) { tree.RemoveClassEntry(0); }, false, ERROR_FILE_NOT_FOUND},
+    {"DeviceNodeGone", [](Tree& tree) { tree.RemoveNode(0); }, true, ERROR_FILE_NOT_FOUND},
+};
+
+class VanishingTest : public ::testing::TestWithParam<Vanishing> {};
+
+TEST_P(VanishingTest, TheOpenFailsAndNothingStaysOpen) {
+  const Vanishing& c = GetParam();
+  Tree tree;
+  tree.Add(Make(0, "0525", "a4a8", "SIM0001", "1-1"));
+  LinuxPlatform os(RootsOf(tree));
+  const std::wstring port = discovery::FindPortName(os, transfer::kProductId, transfer::kVendorId);
+  ASSERT_EQ(port, L"USB000");
+
+  c.vanish(tree);
+
+  wchar_t path[discovery::kDevicePathChars];
+  EXPECT_EQ(discovery::FindDevicePath(os, port.c_str(), path), c.pathFound);
+  const HANDLE device = os.CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_EQ(device, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(os.GetLastError(), c.openError);
+  EXPECT_EQ(os.LastOpenFailure().error, ENOENT);
+  EXPECT_EQ(os.OpenObjects(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sysfs, VanishingTest, ::testing::ValuesIn(kVanishings),
+                         test_support::ByName());
+
+// ---- A node that refuses the open. ----
+
+// A user outside the node's group: run as "nobody" in a child, since root opens anything.
+TEST(RefusedOpenTest, AccessDeniedIsTheDeviceNotOpenedOutcome) {
+  Tree tree;
+  tree.Add(Make(0, "0525", "a4a8", "SIM0001", "1-1"));
+  const std::string image = tree.dev() + "/../image.acl";
+  std::ofstream(image) << "x";
+  chmod((tree.dev() + "/..").c_str(), 0755);
+  chmod(image.c_str(), 0644);
+  chmod(tree.NodePath(0).c_str(), 0660);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    LinuxPlatform os(RootsOf(tree));
+    Sink sink;
+    transfer::Upgrade(os, WideFromUtf8(image).c_str(), sink);
+    const bool refused = sink.shown == std::vector<std::wstring>{transfer::kMsgDeviceNotOpened} &&
+                         os.LastOpenFailure().error == EACCES &&
+                         os.LastOpenFailure().name == tree.NodePath(0) &&
+                         os.GetLastError() == ERROR_ACCESS_DENIED && os.OpenObjects() == 0;
+    _exit(refused ? 0 : 11);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+struct ErrnoCase {
+  int error;
+  DWORD code;
+};
+
+// What the callers test: usblp's second opener (EBUSY), a node outside the user's group (EACCES),
+// an unplugged printer (ENODEV, EIO), a missing file.
+TEST(ErrnoMapTest, MapsTheErrorsTheCallersTest) {
+  const ErrnoCase cases[] = {
+      {0, ERROR_SUCCESS},
+      {ENOENT, ERROR_FILE_NOT_FOUND},
+      {ENOTDIR, ERROR_PATH_NOT_FOUND},
+      {EACCES, ERROR_ACCESS_DENIED},
+      {EPERM, ERROR_ACCESS_DENIED},
+      {EISDIR, ERROR_ACCESS_DENIED},
+      {EBUSY, ERROR_SHARING_VIOLATION},
+      {ENODEV, ERROR_DEVICE_NOT_CONNECTED},
+      {ENXIO, ERROR_DEVICE_NOT_CONNECTED},
+      {EIO, ERROR_GEN_FAILURE},
+      {ENOSPC, ERROR_DISK_FULL},
+      {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+      {EBADF, ERROR_INVALID_HANDLE},
+      {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+      {EINVAL, ERROR_INVALID_PARAMETER},
+  };
+  for (const ErrnoCase& c : cases) {
+    EXPECT_EQ(platform::linux_os::ErrorFromErrno(c.error), c.code) << "errno " << c.error;
+  }
+}
+
+// ---- The interface key: "Port Number" and nothing else, read only. ----
+
+TEST(InterfaceKeyTest, AnswersPortNumberOnlyAndNeverForWriting) {
+  Tree tree;
+  tree.Add(Make(7, "0525", "a4a8", "SIM0001", "1-1"));
+  LinuxPlatform os(RootsOf(tree));
+  wchar_t classText[39];
+  os.StringFromGUID2(discovery::kUsbPrintInterfaceClass, classText, 39);
+  const std::wstring head = L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\";
+  const std::wstring key = head + classText + L"\\" + WideFromUtf8(tree.NodePath(7)) +
+                           L"\\#\\Device Parameters";
+
+  HKEY opened = nullptr;
+  EXPECT_EQ(os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, 0x20006 /* KEY_WRITE */, &opened),
+            static_cast<LSTATUS>(ERROR_ACCESS_DENIED));
+  for (const std::wstring& other :
+       {head + classText + L"\\" + WideFromUtf8(tree.NodePath(8)) + L"\\#\\Device Parameters",
+        head + L"{00000000-0000-0000-0000-000000000000}\\" + WideFromUtf8(tree.NodePath(7)) +
+            L"\\#\\Device Parameters",
+        key + L"\\More", std::wstring(L"SOFTWARE\\Other")}) {
+    EXPECT_EQ(os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, other.c_str(), 0, KEY_QUERY_VALUE, &opened),
+              static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
+  }
+  ASSERT_EQ(os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &opened),
+            static_cast<LSTATUS>(ERROR_SUCCESS));
+
+  DWORD number = 0;
+  DWORD type = 0;
+  DWORD size = 2;
+  EXPECT_EQ(os.RegQueryValueExW(opened, L"Port Number", nullptr, &type,
+                                reinterpret_cast<BYTE*>(&number), &size),
+            static_cast<LSTATUS>(ERROR_MORE_DATA));
+  EXPECT_EQ(size, 4U);
+  EXPECT_EQ(os.RegQueryValueExW(opened, L"port number", nullptr, &type,
+                                reinterpret_cast<BYTE*>(&number), &size),
+            static_cast<LSTATUS>(ERROR_SUCCESS));
+  EXPECT_EQ(number, 7U);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(os.RegQueryValueExW(opened, L"PortName", nullptr, &type,
+                                reinterpret_cast<BYTE*>(&number), &size),
+            static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(os.RegCloseKey(opened), static_cast<LSTATUS>(ERROR_SUCCESS));
+  EXPECT_EQ(os.RegCloseKey(opened), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(os.OpenObjects(), 0U);
+}
+
+// ---- Files over POSIX. ----
+
+class FilesTest : public ::testing::Test {
+ protected:
+  HANDLE OpenForReading(const std::string& path) {
+    return os.CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  Tree tree;
+  LinuxPlatform os{RootsOf(tree)};
+};
+
+struct TypeCase {
+  const char* name;
+  std::string (*make)(const Tree& tree);  // gives the path to open
+  DWORD type;
+};
+
+TEST_F(FilesTest, TellsTheKindOfWhatWasOpened) {
+  const TypeCase cases[] = {
+      {"disk file",
+       [](const Tree& t) {
+         std::ofstream(t.dev() + "/f") << "x";
+         return t.dev() + "/f";
+       },
+       FILE_TYPE_DISK},
+      {"character device", [](const Tree&) { return std::string("/dev/null"); }, FILE_TYPE_CHAR},
+      // Without a writer: the open must not wait for one.
+      {"fifo",
+       [](const Tree& t) {
+         mkfifo((t.dev() + "/p").c_str(), 0600);
+         return t.dev() + "/p";
+       },
+       FILE_TYPE_PIPE},
+  };
+  for (const TypeCase& c : cases) {
+    const HANDLE file = OpenForReading(c.make(tree));
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.name;
+    EXPECT_EQ(os.GetFileType(file), c.type) << c.name;
+    EXPECT_TRUE(os.CloseHandle(file));
+  }
+  EXPECT_EQ(os.GetFileType(INVALID_HANDLE_VALUE), FILE_TYPE_UNKNOWN);
+  EXPECT_EQ(os.GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(FilesTest, ReadsWholeChunksAndKnowsTheLength) {
+  const std::string path = tree.dev() + "/image";
+  std::ofstream(path, std::ios::binary) << std::string(100000, 'a');
+  const HANDLE file = OpenForReading(path);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size{};
+  EXPECT_TRUE(os.GetFileSizeEx(file, &size));
+  EXPECT_EQ(size.QuadPart, 100000);
+  std::vector<BYTE> buffer(65536);
+  DWORD read = 0;
+  EXPECT_TRUE(os.ReadFile(file, buffer.data(), 65536, &read, nullptr));
+  EXPECT_EQ(read, 65536U);
+  EXPECT_TRUE(os.ReadFile(file, buffer.data(), 65536, &read, nullptr));
+  EXPECT_EQ(read, 100000U - 65536U);
+  EXPECT_TRUE(os.ReadFile(file, buffer.data(), 65536, &read, nullptr));
+  EXPECT_EQ(read, 0U);
+  EXPECT_TRUE(os.CloseHandle(file));
+  EXPECT_FALSE(os.CloseHandle(file));
+  EXPECT_EQ(os.GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(FilesTest, RefusesFoldersMissingFilesAndWrongRequests) {
+  EXPECT_EQ(OpenForReading(tree.dev()), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(os.GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(OpenForReading(tree.dev() + "/missing"), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(os.GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(os.LastOpenFailure().name, tree.dev() + "/missing");
+  EXPECT_EQ(os.CreateFileW(L"/dev/null", GENERIC_READ, 0, nullptr, 2 /* CREATE_ALWAYS */, 0,
+                           nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(os.GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(os.OpenObjects(), 0U);
+}
+
+TEST_F(FilesTest, FileNamesOfAnyBytesSurvive) {
+  const std::string name = tree.dev() + "/固件\xff\xfe.acl";
+  std::ofstream(name) << "x";
+  EXPECT_EQ(Utf8FromWide(WideFromUtf8(name).c_str()), name);
+  const HANDLE file = OpenForReading(name);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  os.CloseHandle(file);
+}
+
+TEST_F(FilesTest, FullPathJoinsTheCurrentFolder) {
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
+  wchar_t full[MAX_PATH];
+  const DWORD length = os.GetFullPathNameW(L"fw.acl", MAX_PATH, full, nullptr);
+  EXPECT_EQ(Utf8FromWide(full), std::string(here) + "/fw.acl");
+  EXPECT_EQ(length, std::wcslen(full));
+  EXPECT_EQ(os.GetFullPathNameW(L"/a/b", 2, full, nullptr), 5U);
+}
+
+// ---- Named mutexes: shared by the user's processes, gone with their holder. ----
+
+TEST(MutexTest, TakenWhileHeldAndFreeOnceClosedOrItsProcessEnds) {
+  LinuxPlatform first;
+  LinuxPlatform second;
+  const std::wstring name = L"tavi_marlo test " + std::to_wstring(getpid());
+  const HANDLE held = first.CreateMutexW(nullptr, FALSE, name.c_str());
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(first.GetLastError(), ERROR_SUCCESS);
+
+  const HANDLE again = second.CreateMutexW(nullptr, FALSE, name.c_str());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(second.GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(second.CloseHandle(again));
+  // A different long name is a different mutex, however long the names.
+  const std::wstring longName(300, L'n');
+  const HANDLE longOne = second.CreateMutexW(nullptr, FALSE, (longName + L"1").c_str());
+  const HANDLE longTwo = second.CreateMutexW(nullptr, FALSE, (longName + L"2").c_str());
+  EXPECT_EQ(second.GetLastError(), ERROR_SUCCESS);
+  second.CloseHandle(longOne);
+  second.CloseHandle(longTwo);
+
+  EXPECT_TRUE(first.CloseHandle(held));
+  const HANDLE free = second.CreateMutexW(nullptr, FALSE, name.c_str());
+  EXPECT_EQ(second.GetLastError(), ERROR_SUCCESS);
+  second.CloseHandle(free);
+
+  // Held by another process, and released when it exits without closing.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    LinuxPlatform own;
+    own.CreateMutexW(nullptr, FALSE, name.c_str());
+    const char ok = own.GetLastError() == ERROR_SUCCESS ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  EXPECT_EQ(ok, 'y');
+  const HANDLE whileHeld = second.CreateMutexW(nullptr, FALSE, name.c_str());
+  EXPECT_EQ(second.GetLastError(), ERROR_ALREADY_EXISTS);
+  second.CloseHandle(whileHeld);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  const HANDLE afterExit = second.CreateMutexW(nullptr, FALSE, name.c_str());
+  EXPECT_EQ(second.GetLastError(), ERROR_SUCCESS);
+  second.CloseHandle(afterExit);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(second.OpenObjects(), 0U);
+}
+
+}  // namespace

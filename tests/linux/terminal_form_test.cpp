@@ -1,0 +1,115 @@
+// The terminal form's pieces: its command line, exit statuses and progress line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "linux/arguments.h"
+#include "linux/exit_status.h"
+#include "linux/progress_line.h"
+#include "transfer/messages.h"
+
+namespace {
+
+using terminal::Arguments;
+using Action = terminal::Arguments::Action;
+
+struct CommandLine {
+  std::vector<const char*> argv;  // after the program's name
+  std::string file;
+  Action action;
+  bool verbose;
+};
+
+TEST(ArgumentsTest, ReadsEachFormOfTheCommandLine) {
+  const CommandLine cases[] = {
+      {{"fw.acl"}, "fw.acl", Action::kUpgrade, false},
+      {{"-v", "fw.acl"}, "fw.acl", Action::kUpgrade, true},
+      {{"fw.acl", "--verbose"}, "fw.acl", Action::kUpgrade, true},
+      {{"--", "-fw.acl"}, "-fw.acl", Action::kUpgrade, false},
+      {{"-"}, "-", Action::kUpgrade, false},
+      {{}, "", Action::kUpgrade, false},
+      {{"--list"}, "", Action::kList, false},
+      {{"-l", "-v"}, "", Action::kList, true},
+      {{"--help"}, "", Action::kHelp, false},
+      {{"-V"}, "", Action::kVersion, false},
+      {{"--force", "fw.acl"}, "", Action::kUsageError, false},
+      {{"-x"}, "", Action::kUsageError, false},
+      {{"a.acl", "b.acl"}, "a.acl", Action::kUsageError, false},
+      {{"--list", "fw.acl"}, "fw.acl", Action::kUsageError, false},
+      {{"--help", "--version"}, "", Action::kUsageError, false},
+  };
+  for (const CommandLine& c : cases) {
+    std::vector<const char*> argv = {"tavi_marlo"};
+    argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+    const Arguments parsed = terminal::ParseArguments(static_cast<int>(argv.size()), argv.data());
+    std::string shown;
+    for (const char* argument : c.argv) shown += std::string(argument) + " ";
+    EXPECT_EQ(parsed.action, c.action) << shown;
+    if (c.action == Action::kUsageError) {
+      EXPECT_FALSE(parsed.problem.empty()) << shown;
+      continue;
+    }
+    EXPECT_EQ(parsed.file, c.file) << shown;
+    EXPECT_EQ(parsed.verbose, c.verbose) << shown;
+  }
+}
+
+TEST(ExitStatusTest, EachOutcomeHasItsOwnStatus) {
+  const std::pair<const wchar_t*, int> cases[] = {
+      {transfer::kMsgSent, 0},          {transfer::kMsgNoFile, 3},
+      {transfer::kMsgNoDevice, 4},      {transfer::kMsgDeviceNotOpened, 5},
+      {transfer::kMsgFileNotOpened, 6}, {transfer::kMsgNoMemory, 7},
+      {transfer::kMsgSendFailed, 8},    {L"something else", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(terminal::StatusOfMessage(c.first), c.second);
+  int expected = 0;
+  for (const terminal::StatusRow& row : terminal::kStatusTable) EXPECT_EQ(row.status, expected++);
+}
+
+TEST(ProgressLineTest, FormatsSizesRateAndTimeLeft) {
+  const struct {
+    std::uint64_t sent, total;
+    double seconds;
+    const char* text;
+  } cases[] = {
+      {0, 0, 0, "0 B / 0 B  100%  剩余 --:--"},
+      {0, 4 << 20, 0, "0 B / 4.0 MiB    0%  剩余 --:--"},
+      {1 << 20, 4 << 20, 2, "1.0 MiB / 4.0 MiB   25%  512.0 KiB/s  剩余 0:06"},
+      {4 << 20, 4 << 20, 1, "4.0 MiB / 4.0 MiB  100%  4.0 MiB/s  剩余 0:00"},
+      {1ULL << 30, 3ULL << 30, 0.5, "1.0 GiB / 3.0 GiB   33%  2.0 GiB/s  剩余 0:01"},
+      {1000, 1000000000, 1, "1000 B / 953.7 MiB    0%  1000 B/s  剩余 277:46:39"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(terminal::FormatProgress(c.sent, c.total, c.seconds), c.text);
+}
+
+TEST(ProgressLineTest, RedrawsAtMostTenTimesASecondAndEndsTheLine) {
+  using std::chrono::milliseconds;
+  std::chrono::steady_clock::time_point now{};
+  std::vector<std::string> drawn;
+  terminal::ProgressLine line([&](const std::string& text) { drawn.push_back(text); },
+                              [&] { return now; });
+  line.Finish();
+  EXPECT_TRUE(drawn.empty());  // nothing drawn, nothing to end
+
+  line.Update(0, 1000);  // drawn: the first
+  now += milliseconds(50);
+  line.Update(100, 1000);  // too soon
+  now += milliseconds(50);
+  line.Update(200, 1000);  // drawn: a tenth of a second on
+  now += milliseconds(99);
+  line.Update(300, 1000);  // too soon
+  now += milliseconds(1);
+  line.Update(1000, 1000);  // drawn: the end, always
+  line.Finish();
+  line.Finish();  // once
+
+  ASSERT_EQ(drawn.size(), 4U);
+  EXPECT_EQ(drawn[0].substr(0, 1), "\r");
+  EXPECT_NE(drawn[1].find("200 B / 1000 B"), std::string::npos);
+  EXPECT_NE(drawn[2].find("100%"), std::string::npos);
+  EXPECT_EQ(drawn[3], "\n");
+}
+
+}  // namespace
