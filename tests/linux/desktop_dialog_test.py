@@ -21,6 +21,7 @@ CHUNK = 64 * 1024
 # The oracle's own spelling of what the dialog says.
 SENT = "固件文件发送成功,设备正在升级，请耐心等待至自动关机"
 NO_FILE = "固件文件不存在，请重新打开"
+FILE_NOT_OPENED = "固件文件打开失败"
 NO_DEVICE = "设备未连接，或PID/VID不正确"
 FILTERS = ["Firmware Files (*.acl)", "All Files (*.*)"]
 TAB_ORDER = ["确定", "退出", "text", "浏览文件"]
@@ -165,14 +166,27 @@ def descendants(accessible):
         yield from descendants(child)
 
 
+def lineage(pid):
+    """The process and its parents."""
+    chain = []
+    while pid > 1:
+        chain.append(pid)
+        try:
+            with open("/proc/%d/stat" % pid) as stat:
+                pid = int(stat.read().rsplit(")", 1)[1].split()[1])
+        except OSError:
+            break
+    return chain
+
+
 def application(pyatspi, process):
     def find():
         desktop = pyatspi.Registry.getDesktop(0)
         for index in range(desktop.childCount):
             app = desktop.getChildAtIndex(index)
             try:
-                # The program may run as the fake printer's child: known by its name.
-                if app is not None and app.name == APP_TITLE and process.poll() is None:
+                # The program may run as the fake printer's child.
+                if app is not None and process.pid in lineage(app.get_process_id()):
                     return app
             except Exception:  # an application that went away meanwhile
                 continue
@@ -284,7 +298,9 @@ class Fixture:
 
     def finish(self):
         if self.process.poll() is None:
-            self.process.kill()
+            press("Escape")  # as a person would; the fake printer then ends with the program
+            if not exited(self.process, 5):
+                self.process.kill()
         self.process.wait()
         shutil.rmtree(self.folder, ignore_errors=True)
         return 1
@@ -412,7 +428,7 @@ def group_browse(session, pyatspi, fake_printer, program, template):
         check(selected == FILTERS[0], "%s is preselected (%s)" % (FILTERS[0], selected))
         session.screenshot("chooser", extents(pyatspi, chooser))
         cancel = [a for a in descendants(chooser)
-                  if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == "取消"]
+                  if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name.startswith("取消")]
         click(pyatspi, cancel[0])
         check(until(lambda: chooser_of(fx) is None, 5) is not None, "取消 closes the chooser")
         check(fx.path_text() == "typed name.acl", "取消 keeps the typed text")
@@ -435,9 +451,12 @@ def group_outcomes(session, pyatspi, fake_printer, program, template):
     fx = Fixture(session, pyatspi, fake_printer, program)
     press("Return")  # the focus is on 确定 at first
     check_box(fx, SENT)
-    fx.type_path("missing.acl")
+    fx.type_path("")
     click(pyatspi, fx.control("确定"))
     check_box(fx, NO_FILE)
+    fx.type_path("missing.acl")
+    click(pyatspi, fx.control("确定"))
+    check_box(fx, FILE_NOT_OPENED)
     fx.type_path(DEFAULT_PATH)
     click(pyatspi, fx.control("确定"))
     check_box(fx, SENT)
@@ -458,7 +477,6 @@ def group_sending(session, pyatspi, fake_printer, program, template):
     controls = fx.controls()
     check(all(not a.getState().contains(pyatspi.STATE_SENSITIVE) for a in controls),
           "every control is insensitive while sending")
-    before = [a.getState().contains(pyatspi.STATE_FOCUSED) for a in controls]
     click(pyatspi, fx.control("退出"))
     press("Escape")
     time.sleep(0.3)
@@ -468,7 +486,6 @@ def group_sending(session, pyatspi, fake_printer, program, template):
     session.screenshot("sending", (x, y, w, h))
     check(until(lambda: fx.frame.name != first and fx.frame.name, 5) is not None,
           "the progress moves on (%s)" % fx.frame.name)
-    del before
     check_box(fx, SENT)
     check(fx.frame.name == template["title"], "the caption is back after the send")
     check(fx.control("确定").getState().contains(pyatspi.STATE_SENSITIVE),
