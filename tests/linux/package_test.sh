@@ -16,7 +16,8 @@ check() {  # check WHAT COMMAND...
 
 (cd "$tree" && cpack -G DEB -B "$scratch/out" >/dev/null)
 deb=$(find "$scratch/out" -maxdepth 1 -name '*.deb' | head -n 1)
-check "cpack made a .deb ($deb)" test -n "$deb" || exit 1
+check "cpack made a .deb ($deb)" test -n "$deb"
+[ -n "$deb" ] || exit 1
 dpkg-deb -I "$deb" >"$scratch/info"
 check "its version is $version" grep -q "Version: $version" "$scratch/info"
 check "it declares its dependencies" grep -q "Depends:.*libgtk-3-0" "$scratch/info"
