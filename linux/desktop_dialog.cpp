@@ -101,6 +101,7 @@ class Dialog {
   void Quit();
   void SetBusy(bool busy);
   void ShowProgress();
+  void ShowStatusLine();
   void Finished();
   void Tell(const std::string& text);
 
@@ -138,6 +139,7 @@ class Dialog {
   GtkWidget* content_ = nullptr;
   GtkWidget* path_ = nullptr;
   GtkWidget* firstTabStop_ = nullptr;
+  GtkWidget* status_ = nullptr;
   GtkWidget* focusBeforeSend_ = nullptr;
   bool busy_ = false;
   guint progressTimer_ = 0;
@@ -268,9 +270,27 @@ void Dialog::SetBusy(bool busy) {
   if (busy) focusBeforeSend_ = gtk_window_get_focus(GTK_WINDOW(window_));
   gtk_widget_set_sensitive(content_, busy ? FALSE : TRUE);
   gtk_window_set_deletable(GTK_WINDOW(window_), busy ? FALSE : TRUE);
+  if (busy) ShowStatusLine();
+  if (!busy && status_ != nullptr) {
+    gtk_widget_destroy(status_);
+    status_ = nullptr;
+  }
   if (!busy) {
     gtk_window_set_title(GTK_WINDOW(window_), layout_.caption.c_str());
     if (focusBeforeSend_ != nullptr) gtk_widget_grab_focus(focusBeforeSend_);
+  }
+}
+
+// The send's status line lives only during the send, in the free band under the version text,
+// so that no control moves.
+void Dialog::ShowStatusLine() {
+  for (const Control& control : layout_.controls) {
+    if (control.id != IDC_VERSION_TEXT) continue;
+    status_ = gtk_label_new("");
+    gtk_widget_set_name(status_, "status");
+    gtk_widget_set_size_request(status_, control.width, control.height);
+    gtk_fixed_put(GTK_FIXED(content_), status_, control.x, control.y + control.height);
+    gtk_widget_show(status_);
   }
 }
 
@@ -290,9 +310,10 @@ void Dialog::ShowProgress() {
   const unsigned percent = static_cast<unsigned>(sent * 100 / total);
   constexpr double kMiB = 1024.0 * 1024.0;
   char figures[96];
-  std::snprintf(figures, sizeof figures, " — 正在发送 %u%%（%.1f / %.1f MiB）", percent,
+  std::snprintf(figures, sizeof figures, "正在发送 %u%%（%.1f / %.1f MiB）", percent,
                 static_cast<double>(sent) / kMiB, static_cast<double>(total) / kMiB);
-  gtk_window_set_title(GTK_WINDOW(window_), (layout_.caption + figures).c_str());
+  gtk_window_set_title(GTK_WINDOW(window_), (layout_.caption + " — " + figures).c_str());
+  if (status_ != nullptr) gtk_label_set_text(GTK_LABEL(status_), figures);
 }
 
 void Dialog::Finished() {

@@ -482,12 +482,20 @@ def group_sending(session, pyatspi, fake_printer, program, template):
     time.sleep(0.3)
     check(fx.process.poll() is None, "a click on 退出 and Esc do nothing while sending")
     first = fx.frame.name
+    status = [a for a in descendants(fx.frame)
+              if a.getRole() == pyatspi.ROLE_LABEL and a.name.startswith("正在发送")]
+    check(len(status) == 1 and status[0].name in first,
+          "a status line shows the same progress (%s)" % [a.name for a in status])
+    place = [extents(pyatspi, a) for a in controls]
     x, y, w, h = extents(pyatspi, fx.frame)
     session.screenshot("sending", (x, y, w, h))
     check(until(lambda: fx.frame.name != first and fx.frame.name, 5) is not None,
           "the progress moves on (%s)" % fx.frame.name)
+    check(place == [extents(pyatspi, a) for a in controls], "no control moved during the send")
     check_box(fx, SENT)
     check(fx.frame.name == template["title"], "the caption is back after the send")
+    check(not any(a.name.startswith("正在发送") for a in descendants(fx.frame)),
+          "the status line is gone after the send")
     check(fx.control("确定").getState().contains(pyatspi.STATE_SENSITIVE),
           "the controls take input again")
     fx.finish()
