@@ -91,6 +91,43 @@ def dialog_template(res_path, dialog_id=102):
     return dict(title=title, size=(cx, cy), items=items)
 
 
+def icon_png(res_path, group_id=128):
+    """The PNG image among the images of the icon group."""
+    entries = list(res_entries(open(res_path, "rb").read()))
+    group = next(d for t, n, d in entries if t == 14 and n == group_id)
+    count = struct.unpack_from("<H", group, 4)[0]
+    for index in range(count):
+        image_id = struct.unpack_from("<H", group, 6 + index * 14 + 12)[0]
+        image = next(d for t, n, d in entries if t == 3 and n == image_id)
+        if image.startswith(b"\x89PNG\r\n\x1a\n"):
+            return image
+    return None
+
+
+def argb_of_png(png):
+    """Width, height and the pixels as _NET_WM_ICON holds them (one ARGB number each)."""
+    size = subprocess.run(["identify", "-format", "%w %h", "png:-"], input=png,
+                          stdout=subprocess.PIPE, check=True).stdout.split()
+    rgba = subprocess.run(["convert", "png:-", "-depth", "8", "rgba:-"], input=png,
+                          stdout=subprocess.PIPE, check=True).stdout
+    pixels = [(rgba[i + 3] << 24) | (rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]
+              for i in range(0, len(rgba), 4)]
+    return [int(size[0]), int(size[1])] + pixels
+
+
+def window_icon(title):
+    xid = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                         stdout=subprocess.PIPE, text=True, check=False).stdout.split()
+    if len(xid) != 1:
+        return []
+    text = subprocess.run(["xprop", "-id", xid[0], "-len", str(1 << 24), "-notype", "32c",
+                           "_NET_WM_ICON"],
+                          stdout=subprocess.PIPE, text=True, check=False).stdout
+    if "=" not in text:
+        return []
+    return [int(value) for value in text.split("=", 1)[1].split(",")]
+
+
 def mul_div(value, numerator, denominator):
     return (value * numerator + denominator // 2) // denominator
 
@@ -346,6 +383,10 @@ def group_layout(session, pyatspi, fake_printer, program, template):
           "the dialog is centred on the screen's work area (at %d,%d)" % (fx_x, fx_y))
     check(fx.frame.name == template["title"], "the caption is %s" % template["title"])
     check(not fx.frame.getState().contains(pyatspi.STATE_RESIZABLE), "the dialog is not resizable")
+    want = argb_of_png(icon_png(fx.res_path))
+    got = window_icon(template["title"])
+    check(got[:len(want)] == want, "the window icon is icon 128's PNG art, %dx%d (got %s)" %
+          (want[0], want[1], got[:2]))
     roles = {"Button": pyatspi.ROLE_PUSH_BUTTON, "Edit": pyatspi.ROLE_TEXT,
              "Static": pyatspi.ROLE_LABEL}
     classes = {0x80: "Button", 0x81: "Edit", 0x82: "Static"}
@@ -510,6 +551,7 @@ def main():
     fake_printer, program, res_path, shots = (os.path.abspath(a) for a in sys.argv[2:6])
     os.makedirs(shots, exist_ok=True)
     template = dialog_template(res_path)
+    Fixture.res_path = res_path
     session = Session(shots)
     try:
         import pyatspi  # after the session bus exists: it connects on import
