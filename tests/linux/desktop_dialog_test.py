@@ -138,19 +138,11 @@ class Session:
     def __init__(self, shots):
         self.shots = shots
         self.processes = []
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):  # it may come in parts
-            part = os.read(read, 64)
-            if not part:
+        # A display number of its own, away from the low ones that other servers pick.
+        for offset in range(50):
+            number = self.start_server(300 + (os.getpid() + offset) % 600)
+            if number:
                 break
-            number += part
-        number = number.decode().strip()
-        os.close(read)
         os.environ["DISPLAY"] = ":" + number
         until(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL).returncode == 0, 10)
@@ -160,6 +152,26 @@ class Session:
         os.environ.pop("NO_AT_BRIDGE", None)
         os.environ["LC_ALL"] = "C.UTF-8"
         os.environ["GTK_A11Y"] = "atspi"
+
+    def start_server(self, wanted):
+        """The display's number once the server is ready there, or None when it would not start."""
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", ":%d" % wanted, "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"], pass_fds=[write], stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):  # it may come in parts
+            part = os.read(read, 64)
+            if not part:
+                break
+            number += part
+        os.close(read)
+        if not number.endswith(b"\n"):
+            self.xvfb.wait()
+            return None
+        return number.decode().strip()
 
     def start(self, command, cwd):
         process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL)
