@@ -243,7 +243,7 @@ def application(pyatspi, process):
     return until(find)
 
 
-def window_named(app, name, role=None):
+def window_named(app, name, role=None, seconds=WAIT):
     def find():
         for index in range(app.childCount):
             window = app.getChildAtIndex(index)
@@ -251,7 +251,7 @@ def window_named(app, name, role=None):
                                                                window.getRole() == role):
                 return window
         return None
-    return until(find)
+    return until(find, seconds)
 
 
 def extents(pyatspi, accessible):
@@ -458,8 +458,8 @@ def group_keys(session, pyatspi, fake_printer, program, template):
     fx.finish()
 
 
-def chooser_of(fx):
-    return window_named(fx.app, "打开", fx.pyatspi.ROLE_FILE_CHOOSER)
+def chooser_of(fx, seconds=WAIT):
+    return window_named(fx.app, "打开", fx.pyatspi.ROLE_FILE_CHOOSER, seconds)
 
 
 def group_browse(session, pyatspi, fake_printer, program, template):
@@ -483,7 +483,7 @@ def group_browse(session, pyatspi, fake_printer, program, template):
         cancel = [a for a in descendants(chooser)
                   if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name.startswith("取消")]
         click(pyatspi, cancel[0])
-        check(until(lambda: chooser_of(fx) is None, 5) is not None, "取消 closes the chooser")
+        check(until(lambda: chooser_of(fx, 0.1) is None, 5) is not None, "取消 closes the chooser")
         check(fx.path_text() == "typed name.acl", "取消 keeps the typed text")
 
     click(pyatspi, fx.control("浏览文件"))
@@ -493,7 +493,7 @@ def group_browse(session, pyatspi, fake_printer, program, template):
         press("ctrl+l")
         xdotool("type", "--delay", 30, "new image.acl")
         press("Return")
-        check(until(lambda: chooser_of(fx) is None, 5) is not None,
+        check(until(lambda: chooser_of(fx, 0.1) is None, 5) is not None,
               "a new name is accepted")
         want = os.path.join(os.path.realpath(fx.folder), "new image.acl")
         check(fx.path_text() == want, "and given as its full path (%s)" % fx.path_text())
