@@ -128,6 +128,42 @@ def window_icon(title):
     return [int(value) for value in text.split("=", 1)[1].split(",")]
 
 
+def press_close_box(pattern):
+    """What a window manager does when the close box is clicked: WM_DELETE_WINDOW to the window."""
+    import ctypes
+    xlib = ctypes.CDLL("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.c_void_p]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                    ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                    ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+    xid = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                         stdout=subprocess.PIPE, text=True, check=False).stdout.split()
+    if len(xid) != 1:
+        return False
+    display = xlib.XOpenDisplay(None)
+    event = ClientMessage()
+    event.type = 33  # ClientMessage
+    event.window = int(xid[0])
+    event.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    xlib.XSendEvent(display, event.window, 0, 0, ctypes.byref(event))
+    xlib.XFlush(display)
+    xlib.XCloseDisplay(display)
+    return True
+
+
 def mul_div(value, numerator, denominator):
     return (value * numerator + denominator // 2) // denominator
 
@@ -457,6 +493,12 @@ def group_keys(session, pyatspi, fake_printer, program, template):
     check(fx.process.returncode == 0, "with status 0")
     fx.finish()
 
+    fx = Fixture(session, pyatspi, fake_printer, program)
+    check(press_close_box("^%s$" % template["title"]), "the close box is pressed")
+    check(exited(fx.process), "the close box ends the program")
+    check(fx.process.returncode == 0, "with status 0")
+    fx.finish()
+
 
 def chooser_of(fx, seconds=WAIT):
     return window_named(fx.app, "打开", fx.pyatspi.ROLE_FILE_CHOOSER, seconds)
@@ -532,8 +574,10 @@ def group_sending(session, pyatspi, fake_printer, program, template):
           "every control is insensitive while sending")
     click(pyatspi, fx.control("退出"))
     press("Escape")
+    check(press_close_box("^%s" % template["title"]), "the close box is pressed")
     time.sleep(0.3)
-    check(fx.process.poll() is None, "a click on 退出 and Esc do nothing while sending")
+    check(fx.process.poll() is None,
+          "a click on 退出, Esc and the close box do nothing while sending")
     first = fx.frame.name
     status = [a for a in descendants(fx.frame)
               if a.getRole() == pyatspi.ROLE_LABEL and a.name.startswith("正在发送")]
