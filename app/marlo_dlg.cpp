@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/firmware_choice.h"
 #include "framework/app.h"
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
@@ -10,9 +11,8 @@
 
 namespace {
 
-// A bare name: the firmware image is looked for in the current directory.
-constexpr wchar_t kDefaultFirmwarePath[] = L"tavi_fw_all.acl";
-constexpr wchar_t kFirmwareFilter[] = L"Firmware Files (*.acl)|*.acl|All Files (*.*)|*.*||";
+using app::kDefaultFirmwarePath;
+using app::kFirmwareFilter;
 
 class MessageBoxSink final : public transfer::MessageSink {
  public:

@@ -53,6 +53,7 @@ Arguments ParseArguments(int argc, const char* const* argv) {
 std::string UsageText() {
   std::string text =
       "用法：tavi_marlo [-v] 固件文件\n"
+      "      tavi_marlo [-v]            （在桌面上打开升级对话框）\n"
       "      tavi_marlo --list | --help | --version\n"
       "把固件文件原样写入 USB 打印机（VID 0525，PID A4A8），由内核的 usblp 驱动提供。\n"
       "  -l, --list      列出 USB 打印机，并标出本工具升级的那一台\n"

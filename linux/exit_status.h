@@ -30,7 +30,7 @@ struct StatusRow {
 inline constexpr StatusRow kStatusTable[] = {
     {kSent, transfer::kMsgSent, "固件文件已发送"},
     {kInternalError, nullptr, "内部错误"},
-    {kUsage, nullptr, "用法错误（未知选项或多个文件）"},
+    {kUsage, nullptr, "用法错误（未知选项、多个文件，或没有文件也没有桌面）"},
     {kNoFile, transfer::kMsgNoFile, "没有给出固件文件"},
     {kNoPrinter, transfer::kMsgNoDevice, "未找到打印机"},
     {kDeviceNotOpened, transfer::kMsgDeviceNotOpened, "打印机设备打开失败"},

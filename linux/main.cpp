@@ -14,6 +14,7 @@
 
 #include "framework/file.h"
 #include "linux/arguments.h"
+#include "linux/desktop_dialog.h"
 #include "linux/exit_status.h"
 #include "linux/printer_list.h"
 #include "linux/progress_line.h"
@@ -30,7 +31,7 @@ using platform::linux_os::WideFromUtf8;
 constexpr char kProgram[] = "tavi_marlo";
 constexpr char kAccessRemedy[] =
     "打印机的设备节点属于 lp 组：执行 sudo usermod -aG lp \"$USER\" 后重新登录，再试一次。";
-constexpr char kNoFileHint[] = "没有给出固件文件（用法见 tavi_marlo --help）";
+constexpr char kNoDisplay[] = "没有给出固件文件，也没有可显示对话框的桌面";
 constexpr char kStopped[] = "已按要求停止发送。";
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -145,7 +146,13 @@ int main(int argc, char** argv) {
     case terminal::Arguments::Action::kUpgrade:
       break;
   }
-  if (!arguments.fileGiven) Line(stderr, std::string(kProgram) + ": " + kNoFileHint);
+  // Without a file the user meets the dialog, where there is a desktop to show it on.
+  if (!arguments.fileGiven) {
+    if (desktop::OpenDisplay(&argc, &argv)) return desktop::RunDialog(arguments.verbose);
+    Line(stderr, std::string(kProgram) + ": " + kNoDisplay);
+    Write(stderr, terminal::UsageText());
+    return terminal::kUsage;
+  }
   CatchStopSignals();
   return RunUpgrade(arguments);
 }

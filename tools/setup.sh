@@ -10,6 +10,7 @@ needed=(
   wine wine64 xvfb xauth fonts-wqy-microhei imagemagick
   fonts-wine zlib1g-dev shellcheck
   pkg-config umockdev libumockdev-dev
+  libgtk-3-dev python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-x11 xdotool x11-utils
 )
 
 missing=()

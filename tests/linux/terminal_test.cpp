@@ -153,7 +153,7 @@ const std::vector<Outcome> kOutcomes = {
      "No such file or directory", 1},
     {"DeviceNodeGone", {FakePrinter{}}, true, {"IMAGE"}, terminal::kDeviceNotOpened,
      Text(transfer::kMsgDeviceNotOpened), 1},
-    {"NoFileArgument", {FakePrinter{}}, false, {}, terminal::kNoFile, Text(transfer::kMsgNoFile), 0},
+    {"NoFileArgumentNoDisplay", {FakePrinter{}}, false, {}, terminal::kUsage, "用法", 0},
     {"EmptyFileArgument", {FakePrinter{}}, false, {""}, terminal::kNoFile,
      Text(transfer::kMsgNoFile), 0},
     {"UnknownOption", {FakePrinter{}}, false, {"--force", "IMAGE"}, terminal::kUsage, "用法", 0},
