@@ -15,7 +15,7 @@ constexpr wchar_t kRegistryKey[] = L"应用程序向导生成的本地应用程�
 CmarloApp theApp;
 
 BEGIN_MESSAGE_MAP(CmarloApp, framework::CWinApp)
-  ON_COMMAND(framework::ID_HELP, &framework::CWinApp::OnHelp)
+ON_COMMAND(framework::ID_HELP, &framework::CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
 CmarloApp::CmarloApp() {

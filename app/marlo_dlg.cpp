@@ -22,10 +22,10 @@ class MessageBoxSink final : public transfer::MessageSink {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CmarloDlg, framework::CDialogEx)
-  ON_WM_PAINT()
-  ON_WM_QUERYDRAGICON()
-  ON_BN_CLICKED(IDC_BROWSE, &CmarloDlg::OnBnClickedBrowse)
-  ON_BN_CLICKED(IDOK, &CmarloDlg::OnBnClickedOk)
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDC_BROWSE, &CmarloDlg::OnBnClickedBrowse)
+ON_BN_CLICKED(IDOK, &CmarloDlg::OnBnClickedOk)
 END_MESSAGE_MAP()
 
 CmarloDlg::CmarloDlg(platform::Platform& os, framework::CWnd* parent)

@@ -22,7 +22,7 @@ constexpr const wchar_t* kKeyPathTail = L"\\#\\Device Parameters";
 
 constexpr const wchar_t* kPortNumberValue = L"Port Number";
 constexpr const wchar_t* kExcludedInterfaceMark = L"#dot4#";  // compared with case
-constexpr const wchar_t* kPortNamePrefix = L"USB";           // "USB%03d"
+constexpr const wchar_t* kPortNamePrefix = L"USB";            // "USB%03d"
 constexpr std::size_t kPortNumberMinDigits = 3;
 
 }  // namespace
@@ -47,8 +47,12 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
   wchar_t classText[kClassTextChars] = {};
   os.StringFromGUID2(kUsbPrintInterfaceClass, classText, kClassTextCapacity);
   wchar_t keyPath[kKeyPathChars];
-  BoundedText(keyPath).Append(kKeyPathHead).Append(classText).Append(L'\\').Append(mangled).Append(
-      kKeyPathTail);
+  BoundedText(keyPath)
+      .Append(kKeyPathHead)
+      .Append(classText)
+      .Append(L'\\')
+      .Append(mangled)
+      .Append(kKeyPathTail);
 
   // Read-only: a lookup must never create a key below SYSTEM.
   HKEY opened = nullptr;
@@ -66,13 +70,14 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
   DWORD type = 0;
   DWORD size = sizeof(number);
   if (os.RegQueryValueExW(key.get(), kPortNumberValue, nullptr, &type,
-                          reinterpret_cast<BYTE*>(&number), &size) !=
-      static_cast<LSTATUS>(ERROR_SUCCESS)) {
+                          reinterpret_cast<BYTE*>(&number),
+                          &size) != static_cast<LSTATUS>(ERROR_SUCCESS)) {
     return false;
   }
 
   // "USB%03d", the number taken as signed.
-  name.Append(kPortNamePrefix).AppendDecimal(static_cast<std::int32_t>(number), kPortNumberMinDigits);
+  name.Append(kPortNamePrefix)
+      .AppendDecimal(static_cast<std::int32_t>(number), kPortNumberMinDigits);
   return true;
 }
 

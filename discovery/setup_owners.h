@@ -74,8 +74,7 @@ class InterfaceDetail {
   // the allocation or the read fails.
   bool Read(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& deviceInterface, DWORD reportedSize) {
     Release();
-    const DWORD bytes =
-        std::max<DWORD>(reportedSize, sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W));
+    const DWORD bytes = std::max<DWORD>(reportedSize, sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W));
     record_ = static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(os_.HeapAlloc(bytes));
     if (record_ == nullptr) return false;
     bytes_ = bytes;

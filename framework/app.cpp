@@ -14,7 +14,8 @@ CWinApp* g_app = nullptr;
 std::wstring ModulePath(HINSTANCE instance) {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = ::GetModuleFileNameW(instance, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length =
+        ::GetModuleFileNameW(instance, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return std::wstring();
     if (length < path.size()) {
       path.resize(length);
@@ -65,13 +66,11 @@ void CWinApp::OnHelp() {
   const auto* dialog = dynamic_cast<const CDialogEx*>(m_pMainWnd);
   const DWORD context = HID_BASE_RESOURCE + (dialog != nullptr ? dialog->GetHelpId() : 0);
   // Without a help viewer or file the platform tells the user itself.
-  ::WinHelpW(m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr, m_pszHelpFilePath,
-             HELP_CONTEXT, context);
+  ::WinHelpW(m_pMainWnd != nullptr ? m_pMainWnd->m_hWnd : nullptr, m_pszHelpFilePath, HELP_CONTEXT,
+             context);
 }
 
-HICON CWinApp::LoadIcon(UINT id) const {
-  return ::LoadIconW(m_hInstance, MAKEINTRESOURCEW(id));
-}
+HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIconW(m_hInstance, MAKEINTRESOURCEW(id)); }
 
 }  // namespace framework
 

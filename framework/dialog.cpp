@@ -30,8 +30,8 @@ bool ReturnsResultDirectly(UINT message) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDialogEx, CWnd)
-  ON_COMMAND(IDOK, &CDialogEx::OnOK)
-  ON_COMMAND(IDCANCEL, &CDialogEx::OnCancel)
+ON_COMMAND(IDOK, &CDialogEx::OnOK)
+ON_COMMAND(IDCANCEL, &CDialogEx::OnCancel)
 END_MESSAGE_MAP()
 
 CDialogEx::CDialogEx(UINT templateId, CWnd* parent) : m_templateId(templateId), m_parent(parent) {}
@@ -42,10 +42,9 @@ HINSTANCE CDialogEx::TemplateInstance() {
 }
 
 INT_PTR CDialogEx::DoModal() {
-  const INT_PTR result =
-      ::DialogBoxParamW(TemplateInstance(), MAKEINTRESOURCEW(m_templateId),
-                        m_parent != nullptr ? m_parent->m_hWnd : nullptr, &CDialogEx::DialogProc,
-                        reinterpret_cast<LPARAM>(this));
+  const INT_PTR result = ::DialogBoxParamW(TemplateInstance(), MAKEINTRESOURCEW(m_templateId),
+                                           m_parent != nullptr ? m_parent->m_hWnd : nullptr,
+                                           &CDialogEx::DialogProc, reinterpret_cast<LPARAM>(this));
   m_hWnd = nullptr;
   return result;
 }
@@ -61,9 +60,8 @@ bool CDialogEx::ReadPlacement(TemplatePlacement* placement) const {
   const HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(m_templateId), RT_DIALOG);
   const HGLOBAL loaded = found != nullptr ? ::LoadResource(instance, found) : nullptr;
   const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-  return bytes != nullptr &&
-         ReadTemplatePlacement(static_cast<const BYTE*>(bytes), ::SizeofResource(instance, found),
-                               placement);
+  return bytes != nullptr && ReadTemplatePlacement(static_cast<const BYTE*>(bytes),
+                                                   ::SizeofResource(instance, found), placement);
 }
 
 void CDialogEx::CenterInPrimaryWorkArea() const {

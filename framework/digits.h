@@ -20,7 +20,8 @@ inline void AppendDecimal(std::wstring& text, std::uint32_t value) {
 // Exactly `width` hex digits, the lowest of `value`.
 inline void AppendHex(std::wstring& text, std::uint32_t value, int width, bool upperCase) {
   const wchar_t* const alphabet = upperCase ? L"0123456789ABCDEF" : L"0123456789abcdef";
-  for (int shift = 4 * (width - 1); shift >= 0; shift -= 4) text += alphabet[(value >> shift) & 0xF];
+  for (int shift = 4 * (width - 1); shift >= 0; shift -= 4)
+    text += alphabet[(value >> shift) & 0xF];
 }
 
 }  // namespace framework

@@ -75,8 +75,7 @@ class FocusKeeper {
 }  // namespace
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const wchar_t* defaultExtension,
-                         const wchar_t* fileName, DWORD flags, const wchar_t* filter,
-                         CWnd* parent)
+                         const wchar_t* fileName, DWORD flags, const wchar_t* filter, CWnd* parent)
     : m_filter(ParseFileFilter(filter)),
       m_defaultExtension(defaultExtension != nullptr ? defaultExtension : L""),
       m_fileName(fileName != nullptr ? fileName : L""),

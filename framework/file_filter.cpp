@@ -12,8 +12,8 @@ std::vector<FileFilterEntry> ParseFileFilter(const wchar_t* filter) {
     if (nameEnd == std::wstring::npos || nameEnd == at) break;
     const auto patternEnd = text.find(L'|', nameEnd + 1);
     if (patternEnd == std::wstring::npos || patternEnd == nameEnd + 1) break;
-    entries.push_back({text.substr(at, nameEnd - at),
-                       text.substr(nameEnd + 1, patternEnd - nameEnd - 1)});
+    entries.push_back(
+        {text.substr(at, nameEnd - at), text.substr(nameEnd + 1, patternEnd - nameEnd - 1)});
     at = patternEnd + 1;
   }
   return entries;

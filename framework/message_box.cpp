@@ -43,12 +43,14 @@ int AfxMessageBox(const wchar_t* text, UINT type, UINT helpId) {
 }
 
 void ReportFileError(const CFileException& error) {
-  const std::wstring text = error.ErrorText(SystemDescription(static_cast<DWORD>(error.m_lOsError)).c_str());
+  const std::wstring text =
+      error.ErrorText(SystemDescription(static_cast<DWORD>(error.m_lOsError)).c_str());
   ::MessageBoxW(Owner(), text.c_str(), Caption(), MB_OK | MB_ICONSTOP);
 }
 
 void ReportUnexpectedError(CCmdTarget::Unexpected what) noexcept {
-  const wchar_t* text = what == CCmdTarget::Unexpected::outOfMemory ? kOutOfMemoryText : kUnexpectedText;
+  const wchar_t* text =
+      what == CCmdTarget::Unexpected::outOfMemory ? kOutOfMemoryText : kUnexpectedText;
   ::MessageBoxW(Owner(), text, Caption(), MB_OK | MB_ICONSTOP);
 }
 

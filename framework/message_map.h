@@ -84,33 +84,30 @@ class CCmdTarget {
 
 }  // namespace framework
 
-#define DECLARE_MESSAGE_MAP()                           \
- public:                                                \
+#define DECLARE_MESSAGE_MAP()                                \
+ public:                                                     \
   static const ::framework::MessageMap* GetThisMessageMap(); \
   const ::framework::MessageMap* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
-  const ::framework::MessageMap* theClass::GetMessageMap() const {                  \
-    return GetThisMessageMap();                                                     \
-  }                                                                                 \
-  const ::framework::MessageMap* theClass::GetThisMessageMap() {                    \
-    using ThisClass = theClass;                                                     \
-    using TheBaseClass = baseClass;                                                 \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                   \
+  const ::framework::MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const ::framework::MessageMap* theClass::GetThisMessageMap() {                                 \
+    using ThisClass = theClass;                                                                  \
+    using TheBaseClass = baseClass;                                                              \
     static const ::framework::MessageMapEntry entries[] = {
-
-#define END_MESSAGE_MAP()                                                           \
-  { 0, 0, 0, nullptr }                                                              \
-  }                                                                                 \
-  ;                                                                                 \
+#define END_MESSAGE_MAP()                                                                 \
+  { 0, 0, 0, nullptr }                                                                    \
+  }                                                                                       \
+  ;                                                                                       \
   static const ::framework::MessageMap map = {&TheBaseClass::GetThisMessageMap, entries}; \
-  return &map;                                                                      \
+  return &map;                                                                            \
   }
 
-#define TAVI_COMMAND_ENTRY(code, id, memberFxn)                                      \
-  {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id),                      \
-   [](::framework::CCmdTarget* target, WPARAM, LPARAM) -> LRESULT {                 \
-     (static_cast<ThisClass*>(target)->*(memberFxn))();                             \
-     return 0;                                                                      \
+#define TAVI_COMMAND_ENTRY(code, id, memberFxn)                     \
+  {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id),      \
+   [](::framework::CCmdTarget* target, WPARAM, LPARAM) -> LRESULT { \
+     (static_cast<ThisClass*>(target)->*(memberFxn))();             \
+     return 0;                                                      \
    }},
 
 // A menu or accelerator command and a button click both arrive with notification code 0.
@@ -123,8 +120,7 @@ class CCmdTarget {
      return 0;                                                                      \
    }},
 
-#define ON_WM_QUERYDRAGICON()                                                       \
-  {WM_QUERYDRAGICON, 0, 0,                                                          \
-   [](::framework::CCmdTarget* target, WPARAM, LPARAM) -> LRESULT {                 \
-     return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(target)->OnQueryDragIcon()); \
+#define ON_WM_QUERYDRAGICON()                                                               \
+  {WM_QUERYDRAGICON, 0, 0, [](::framework::CCmdTarget* target, WPARAM, LPARAM) -> LRESULT { \
+     return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(target)->OnQueryDragIcon());  \
    }},

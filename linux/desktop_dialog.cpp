@@ -159,8 +159,7 @@ Dialog::Dialog(bool verbose, Layout layout, const DialogFont& font)
     : verbose_(verbose), layout_(std::move(layout)), appTitle_(AppTitle()) {
   GObjectOwner<GtkCssProvider> css(gtk_css_provider_new());
   gtk_css_provider_load_from_data(css.get(), DialogCss(font).c_str(), -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(),
-                                            GTK_STYLE_PROVIDER(css.get()),
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -325,10 +324,10 @@ void Dialog::Finished() {
 }
 
 void Dialog::Tell(const std::string& text) {
-  GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(window_),
-                                          static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL |
-                                                                      GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", text.c_str());
+  GtkWidget* box = gtk_message_dialog_new(
+      GTK_WINDOW(window_),
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", text.c_str());
   // GTK 3 no longer draws the message type's icon by itself; the warning icon is the box's.
   GtkWidget* icon = gtk_image_new_from_icon_name("dialog-warning", GTK_ICON_SIZE_DIALOG);
   gtk_widget_show(icon);

@@ -52,12 +52,12 @@ const std::vector<std::string>& UpgradeRun::Messages() {
 void UpgradeRun::Work(const std::wstring& path, bool verbose, const std::function<void()>& ended) {
   Sink sink(messages_, sent_, total_);
   {
-    platform::linux_os::LinuxPlatform os(platform::linux_os::Roots(),
-                                         [verbose](const wchar_t* text) {
-                                           if (verbose) {
-                                             std::fprintf(stderr, "%s\n", Utf8FromWide(text).c_str());
-                                           }
-                                         });
+    platform::linux_os::LinuxPlatform os(
+        platform::linux_os::Roots(), [verbose](const wchar_t* text) {
+          if (verbose) {
+            std::fprintf(stderr, "%s\n", Utf8FromWide(text).c_str());
+          }
+        });
     try {
       transfer::Upgrade(os, path.c_str(), sink);
     } catch (const framework::CFileException& error) {

@@ -91,10 +91,10 @@ void TellOpenFailure(const platform::linux_os::LinuxPlatform& os, bool device) {
 }
 
 int RunUpgrade(const terminal::Arguments& arguments) {
-  platform::linux_os::LinuxPlatform os(
-      platform::linux_os::Roots(), [&arguments](const wchar_t* text) {
-        if (arguments.verbose) Line(stderr, Utf8FromWide(text));
-      });
+  platform::linux_os::LinuxPlatform os(platform::linux_os::Roots(),
+                                       [&arguments](const wchar_t* text) {
+                                         if (arguments.verbose) Line(stderr, Utf8FromWide(text));
+                                       });
   std::unique_ptr<terminal::ProgressLine> progress;
   if (isatty(STDERR_FILENO) == 1) {
     progress = std::make_unique<terminal::ProgressLine>(

@@ -47,7 +47,8 @@ std::wstring InterfacePath(platform::Platform& os, HDEVINFO set, SP_DEVINFO_DATA
 
 std::wstring ListPrinters(platform::Platform& os) {
   // The upgrade's own lookup decides which printer is the one, so the list cannot disagree.
-  const std::wstring target = discovery::FindPortName(os, transfer::kProductId, transfer::kVendorId);
+  const std::wstring target =
+      discovery::FindPortName(os, transfer::kProductId, transfer::kVendorId);
 
   std::wstring lines;
   const discovery::DeviceSet set(os);
@@ -62,8 +63,9 @@ std::wstring ListPrinters(platform::Platform& os) {
 
     const std::wstring path = InterfacePath(os, set.get(), device);
     wchar_t port[kPortNameChars] = {};
-    const bool hasPort = !path.empty() &&
-        discovery::PortNameOfInterface(os, path.c_str(), discovery::Dot4Test::AfterOpeningKey, port);
+    const bool hasPort =
+        !path.empty() && discovery::PortNameOfInterface(os, path.c_str(),
+                                                        discovery::Dot4Test::AfterOpeningKey, port);
     const std::wstring vendor = Field(instanceId, L"VID_");
     const std::wstring product = Field(instanceId, L"PID_");
     const bool isTarget = hasPort && !target.empty() && os.lstrcmpiW(port, target.c_str()) == 0 &&

@@ -40,7 +40,9 @@ std::string Duration(double seconds) {
 
 std::string FormatProgress(std::uint64_t sent, std::uint64_t total, double seconds) {
   const unsigned percent =
-      total == 0 ? 100U : static_cast<unsigned>(static_cast<double>(sent) * 100 / static_cast<double>(total));
+      total == 0
+          ? 100U
+          : static_cast<unsigned>(static_cast<double>(sent) * 100 / static_cast<double>(total));
   std::string line = Size(static_cast<double>(sent)) + " / " + Size(static_cast<double>(total));
   char number[16];
   std::snprintf(number, sizeof(number), "  %3u%%", percent);

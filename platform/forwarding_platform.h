@@ -30,9 +30,8 @@ class ForwardingPlatform : public Platform {
                                                deviceInterface);
   }
   BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* deviceInterface,
-                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
-                                        DWORD detailSize, DWORD* requiredSize,
-                                        SP_DEVINFO_DATA* device) override {
+                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD detailSize,
+                                        DWORD* requiredSize, SP_DEVINFO_DATA* device) override {
     return m_inner.SetupDiGetDeviceInterfaceDetailW(set, deviceInterface, detail, detailSize,
                                                     requiredSize, device);
   }

@@ -13,7 +13,8 @@ inline int FormatGuid(const GUID& guid, wchar_t* text, int capacity) {
   static const wchar_t kHex[] = L"0123456789ABCDEF";
   wchar_t* out = text;
   const auto put = [&out](unsigned long value, int digits) {
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) *out++ = kHex[(value >> shift) & 0xF];
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+      *out++ = kHex[(value >> shift) & 0xF];
   };
   *out++ = L'{';
   put(guid.Data1, 8);

@@ -37,8 +37,8 @@ class Platform {
   // Registry (advapi32), read only.
   virtual LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access,
                                 HKEY* key) = 0;
-  virtual LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved,
-                                   DWORD* type, BYTE* data, DWORD* size) = 0;
+  virtual LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type,
+                                   BYTE* data, DWORD* size) = 0;
   virtual LSTATUS RegCloseKey(HKEY key) = 0;
 
   // Texts (ole32, kernel32) and the debugger output.

@@ -38,9 +38,8 @@ class LinuxPlatform final : public Platform {
                                    const GUID* interfaceClass, DWORD memberIndex,
                                    SP_DEVICE_INTERFACE_DATA* deviceInterface) override;
   BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* deviceInterface,
-                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
-                                        DWORD detailSize, DWORD* requiredSize,
-                                        SP_DEVINFO_DATA* device) override;
+                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD detailSize,
+                                        DWORD* requiredSize, SP_DEVINFO_DATA* device) override;
   BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override;
 
   LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access,

@@ -26,7 +26,9 @@ bool SameGuid(const GUID& a, const GUID& b) {
          std::equal(std::begin(a.Data4), std::end(a.Data4), std::begin(b.Data4));
 }
 
-wchar_t Fold(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+wchar_t Fold(wchar_t c) {
+  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
 
 bool StartsWithIgnoringCase(const std::wstring& text, const wchar_t* prefix, std::size_t& after) {
   std::size_t i = 0;
@@ -118,12 +120,10 @@ BOOL LinuxPlatform::SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* d
                                                 SP_DEVICE_INTERFACE_DATA* deviceInterface) {
   const DeviceSet* record = FindSet(set);
   if (record == nullptr) return FALSE;
-  if (deviceInterface == nullptr ||
-      deviceInterface->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) {
+  if (deviceInterface == nullptr || deviceInterface->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) {
     return Fail(ERROR_INVALID_USER_BUFFER);
   }
-  if (interfaceClass == nullptr ||
-      !SameGuid(*interfaceClass, discovery::kUsbPrintInterfaceClass)) {
+  if (interfaceClass == nullptr || !SameGuid(*interfaceClass, discovery::kUsbPrintInterfaceClass)) {
     return Fail(ERROR_NO_MORE_ITEMS);
   }
   ULONG_PTR position = 0;  // the member's position plus one
@@ -148,8 +148,8 @@ BOOL LinuxPlatform::SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
                                                      DWORD detailSize, DWORD* requiredSize,
                                                      SP_DEVINFO_DATA* device) {
   if (deviceInterface == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-  const SysfsPrinter* printer = Member(set, deviceInterface->Reserved, deviceInterface->cbSize,
-                                       sizeof(*deviceInterface));
+  const SysfsPrinter* printer =
+      Member(set, deviceInterface->Reserved, deviceInterface->cbSize, sizeof(*deviceInterface));
   if (printer == nullptr) return FALSE;
   const std::wstring path = WideFromUtf8(printer->devicePath);
   constexpr std::size_t kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);

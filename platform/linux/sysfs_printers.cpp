@@ -67,7 +67,8 @@ std::string Upper(std::string text) {
 // N of "lpN", digits only, no leading zero unless N is 0.
 std::optional<unsigned> NodeNumber(const std::string& name) {
   const std::string prefix = kNodePrefix;
-  if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size()) return std::nullopt;
+  if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size())
+    return std::nullopt;
   const std::string digits = name.substr(prefix.size());
   if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
       (digits.size() > 1 && digits[0] == '0') || digits.size() > 9) {
@@ -94,7 +95,8 @@ std::optional<std::string> DevName(const std::string& node) {
   return std::nullopt;
 }
 
-std::optional<SysfsPrinter> ReadPrinter(const Roots& roots, const std::string& node, unsigned number) {
+std::optional<SysfsPrinter> ReadPrinter(const Roots& roots, const std::string& node,
+                                        unsigned number) {
   const auto devName = DevName(node);
   if (!devName) return std::nullopt;
 

@@ -301,7 +301,8 @@ BOOL MemoryPlatform::GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
     return FALSE;
   }
   const MemoryFile& stored = *opened.file;
-  size->QuadPart = static_cast<LONGLONG>(stored.reportedSize ? *stored.reportedSize : stored.Length());
+  size->QuadPart =
+      static_cast<LONGLONG>(stored.reportedSize ? *stored.reportedSize : stored.Length());
   return TRUE;
 }
 

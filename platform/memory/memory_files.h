@@ -6,8 +6,8 @@
 // honoured between the handles of this world.
 //
 // Opens and closes go to the platform's journal as "CreateFileW <name>", "CreateFileW <name>
-// failed <code>", "CreateMutexW <name>" and "CloseHandle <name>", a file's name in its full form. Reads and writes do not (a
-// transfer makes thousands): the file and device records count them.
+// failed <code>", "CreateMutexW <name>" and "CloseHandle <name>", a file's name in its full form.
+// Reads and writes do not (a transfer makes thousands): the file and device records count them.
 #pragma once
 
 #include <cstddef>

@@ -17,8 +17,8 @@ namespace platform::memory {
 
 class MemoryPlatform final : public Platform {
  public:
-  SetupWorld setup;   // device sets, devices, interfaces, registry (memory_setup.cpp)
-  FileWorld files;    // files and devices opened by path (memory_files.cpp)
+  SetupWorld setup;  // device sets, devices, interfaces, registry (memory_setup.cpp)
+  FileWorld files;   // files and devices opened by path (memory_files.cpp)
 
   // Events in the order they happened ("HeapFree", "CloseHandle \\?\usb#...", ...), so that a test
   // can check the order of releases and messages. Tests may add their own events with Note().
@@ -56,9 +56,8 @@ class MemoryPlatform final : public Platform {
                                    const GUID* interfaceClass, DWORD memberIndex,
                                    SP_DEVICE_INTERFACE_DATA* deviceInterface) override;
   BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* deviceInterface,
-                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
-                                        DWORD detailSize, DWORD* requiredSize,
-                                        SP_DEVINFO_DATA* device) override;
+                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD detailSize,
+                                        DWORD* requiredSize, SP_DEVINFO_DATA* device) override;
   BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override;
 
   LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access,

@@ -39,7 +39,8 @@ DWORD DeviceIndexOf(const SetupWorld::OpenSet& set, const SP_DEVINFO_DATA* devic
                     std::size_t* index) {
   if (device == nullptr) return ERROR_INVALID_PARAMETER;
   if (device->cbSize != sizeof(SP_DEVINFO_DATA)) return ERROR_INVALID_USER_BUFFER;
-  if (device->Reserved == 0 || device->Reserved > set.devices.size()) return ERROR_INVALID_PARAMETER;
+  if (device->Reserved == 0 || device->Reserved > set.devices.size())
+    return ERROR_INVALID_PARAMETER;
   *index = static_cast<std::size_t>(device->Reserved - 1);
   return ERROR_SUCCESS;
 }
@@ -277,12 +278,13 @@ BOOL MemoryPlatform::SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
     return FALSE;
   }
   const std::size_t deviceIndex = open->interfaces[position].first;
-  const DeviceInterface& found = open->devices[deviceIndex].interfaces[open->interfaces[position].second];
+  const DeviceInterface& found =
+      open->devices[deviceIndex].interfaces[open->interfaces[position].second];
 
   constexpr std::size_t kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
-  const DWORD needed = static_cast<DWORD>(std::max<std::size_t>(
-      sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W),
-      kPathOffset + (found.devicePath.size() + 1) * sizeof(wchar_t)));
+  const DWORD needed = static_cast<DWORD>(
+      std::max<std::size_t>(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W),
+                            kPathOffset + (found.devicePath.size() + 1) * sizeof(wchar_t)));
 
   if (detail == nullptr) {  // the size query
     if (detailSize != 0) {

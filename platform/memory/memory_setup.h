@@ -48,8 +48,8 @@ bool EqualIgnoringCase(const std::wstring& left, const std::wstring& right);
 bool SameGuid(const GUID& left, const GUID& right);
 
 struct DeviceInterface {
-  std::wstring devicePath;   // the DevicePath that the detail record carries
-  bool linked = true;        // false: registered but inactive; never enumerated
+  std::wstring devicePath;  // the DevicePath that the detail record carries
+  bool linked = true;       // false: registered but inactive; never enumerated
   // Injected failures (0: none).
   DWORD sizeQueryError = 0;   // the detail call without a buffer fails with this, no size reported
   DWORD detailReadError = 0;  // the detail call with a buffer fails with this

@@ -23,13 +23,11 @@ class Win32 final : public Platform {
   BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device,
                                    const GUID* interfaceClass, DWORD memberIndex,
                                    SP_DEVICE_INTERFACE_DATA* deviceInterface) override {
-    return ::SetupDiEnumDeviceInterfaces(set, device, interfaceClass, memberIndex,
-                                         deviceInterface);
+    return ::SetupDiEnumDeviceInterfaces(set, device, interfaceClass, memberIndex, deviceInterface);
   }
   BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* deviceInterface,
-                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
-                                        DWORD detailSize, DWORD* requiredSize,
-                                        SP_DEVINFO_DATA* device) override {
+                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD detailSize,
+                                        DWORD* requiredSize, SP_DEVINFO_DATA* device) override {
     return ::SetupDiGetDeviceInterfaceDetailW(set, deviceInterface, detail, detailSize,
                                               requiredSize, device);
   }

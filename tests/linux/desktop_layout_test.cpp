@@ -29,8 +29,8 @@ struct Rounding {
   int y;  // units * base / 8, to the nearest
 };
 const Rounding kRoundings[] = {
-    {295, 7, 516, 258}, {107, 15, 401, 201}, {14, 15, 53, 26}, {0, 9, 0, 0}, {1, 6, 2, 1},
-    {3, 6, 5, 2},       {-3, 6, -5, -2},
+    {295, 7, 516, 258}, {107, 15, 401, 201}, {14, 15, 53, 26}, {0, 9, 0, 0},
+    {1, 6, 2, 1},       {3, 6, 5, 2},        {-3, 6, -5, -2},
 };
 
 TEST(DialogUnits, RoundToTheNearestPixelAsWindowsDoes) {
@@ -47,8 +47,8 @@ TEST(CompiledResources, HoldTheDialogAndTheIconsPngArt) {
   ASSERT_GT(png.size(), 8U);
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
   EXPECT_TRUE(desktop::PngOfIconGroup(desktop::CompiledResources(), 129).empty());
-  EXPECT_TRUE(desktop::FindResource(desktop::CompiledResources(), desktop::kResourceDialog, 103)
-                  .empty());
+  EXPECT_TRUE(
+      desktop::FindResource(desktop::CompiledResources(), desktop::kResourceDialog, 103).empty());
 }
 
 TEST(CompiledResources, ACutOrEmptyFileHoldsNothing) {
@@ -56,8 +56,8 @@ TEST(CompiledResources, ACutOrEmptyFileHoldsNothing) {
   for (const std::size_t keep : {std::size_t{0}, std::size_t{7}, std::size_t{31}}) {
     const pe::Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
     pe::DialogTemplate dialog;
-    EXPECT_FALSE(pe::DecodeDialogTemplate(
-        desktop::FindResource(cut, desktop::kResourceDialog, 102), dialog))
+    EXPECT_FALSE(
+        pe::DecodeDialogTemplate(desktop::FindResource(cut, desktop::kResourceDialog, 102), dialog))
         << keep;
   }
 }

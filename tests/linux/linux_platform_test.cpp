@@ -76,12 +76,10 @@ std::vector<Seen> Enumerate(LinuxPlatform& os, const Tree& tree) {
     EXPECT_TRUE(os.SetupDiGetDeviceInstanceIdW(set.get(), &device, id, 512, nullptr));
     SP_DEVICE_INTERFACE_DATA deviceInterface = {};
     deviceInterface.cbSize = sizeof(deviceInterface);
-    EXPECT_TRUE(os.SetupDiEnumDeviceInterfaces(set.get(), &device,
-                                               &discovery::kUsbPrintInterfaceClass, 0,
-                                               &deviceInterface));
-    EXPECT_FALSE(os.SetupDiEnumDeviceInterfaces(set.get(), &device,
-                                                &discovery::kUsbPrintInterfaceClass, 1,
-                                                &deviceInterface));
+    EXPECT_TRUE(os.SetupDiEnumDeviceInterfaces(
+        set.get(), &device, &discovery::kUsbPrintInterfaceClass, 0, &deviceInterface));
+    EXPECT_FALSE(os.SetupDiEnumDeviceInterfaces(
+        set.get(), &device, &discovery::kUsbPrintInterfaceClass, 1, &deviceInterface));
     DWORD size = 0;
     os.SetupDiGetDeviceInterfaceDetailW(set.get(), &deviceInterface, nullptr, 0, &size, nullptr);
     discovery::InterfaceDetail detail(os);
@@ -115,8 +113,9 @@ void PrintTo(const Listing& c, std::ostream* out) { *out << c.name; }
 
 Printer Make(unsigned number, std::string vendor, std::string product, std::string serial,
              std::string busPath, unsigned interfaces = 1, unsigned interfaceNumber = 0) {
-  return Printer{number, std::move(vendor), std::move(product), std::move(serial),
-                 std::move(busPath), interfaces, interfaceNumber};
+  return Printer{
+      number,     std::move(vendor), std::move(product), std::move(serial), std::move(busPath),
+      interfaces, interfaceNumber};
 }
 
 const Listing kListings[] = {
@@ -180,7 +179,8 @@ TEST(SysfsTest, IgnoresOtherUsbmiscNodesAndBrokenOnes) {
   std::filesystem::create_directories(tree.sys() + "/class/usbmisc/hiddev0");
   std::filesystem::create_directories(tree.sys() + "/class/usbmisc/lp01");
   std::filesystem::create_directories(tree.sys() + "/class/usbmisc/lpx");
-  std::filesystem::create_directory_symlink("../../devices/gone", tree.sys() + "/class/usbmisc/lp7");
+  std::filesystem::create_directory_symlink("../../devices/gone",
+                                            tree.sys() + "/class/usbmisc/lp7");
   LinuxPlatform os(RootsOf(tree));
   EXPECT_EQ(Enumerate(os, tree),
             (std::vector<Seen>{{"USB\\VID_0525&PID_A4A8\\SIM0001", "<dev>/usb/lp0", "USB000"}}));
@@ -219,8 +219,8 @@ TEST(SysfsTest, UpgradeWritesTheImageToTheNodeAndReleasesAll) {
 struct Vanishing {
   const char* name;
   void (*vanish)(Tree& tree);
-  bool pathFound;        // the path lookup still finds the interface
-  DWORD openError;       // what the open of the found path (or of nothing) gives
+  bool pathFound;   // the path lookup still finds the interface
+  DWORD openError;  // what the open of the found path (or of nothing) gives
 };
 void PrintTo(const Vanishing& c, std::ostream* out) { *out << c.name; }
 
@@ -324,8 +324,8 @@ TEST(InterfaceKeyTest, AnswersPortNumberOnlyAndNeverForWriting) {
   wchar_t classText[39];
   os.StringFromGUID2(discovery::kUsbPrintInterfaceClass, classText, 39);
   const std::wstring head = L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\";
-  const std::wstring key = head + classText + L"\\" + WideFromUtf8(tree.NodePath(7)) +
-                           L"\\#\\Device Parameters";
+  const std::wstring key =
+      head + classText + L"\\" + WideFromUtf8(tree.NodePath(7)) + L"\\#\\Device Parameters";
 
   HKEY opened = nullptr;
   EXPECT_EQ(os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, 0x20006 /* KEY_WRITE */, &opened),
@@ -433,9 +433,9 @@ TEST_F(FilesTest, RefusesFoldersMissingFilesAndWrongRequests) {
   EXPECT_EQ(OpenForReading(tree.dev() + "/missing"), INVALID_HANDLE_VALUE);
   EXPECT_EQ(os.GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(os.LastOpenFailure().name, tree.dev() + "/missing");
-  EXPECT_EQ(os.CreateFileW(L"/dev/null", GENERIC_READ, 0, nullptr, 2 /* CREATE_ALWAYS */, 0,
-                           nullptr),
-            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(
+      os.CreateFileW(L"/dev/null", GENERIC_READ, 0, nullptr, 2 /* CREATE_ALWAYS */, 0, nullptr),
+      INVALID_HANDLE_VALUE);
   EXPECT_EQ(os.GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(os.OpenObjects(), 0U);
 }

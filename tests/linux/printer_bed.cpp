@@ -1,9 +1,10 @@
 #include "tests/linux/printer_bed.h"
 
 #include <fcntl.h>
+#include <glib-unix.h>
+#include <grp.h>
 #include <pty.h>
 #include <signal.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,8 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
-
-#include <glib-unix.h>
 
 namespace printer_bed {
 namespace {
@@ -210,8 +209,8 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
       dup2(out[1], STDOUT_FILENO);
       dup2(err[1], STDERR_FILENO);
     }
-    if (impl_->otherUser && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
-                             setuid(kNobody) != 0)) {
+    if (impl_->otherUser &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(126);
     }
     setenv("LD_PRELOAD", kPreload, 1);

@@ -54,8 +54,8 @@ void Tree::Add(const Printer& printer) {
   std::snprintf(number, sizeof(number), "%02x\n", printer.interfaceNumber);
   WriteText(usbInterface / "bInterfaceNumber", number);
   WriteText(usbInterface / "bInterfaceClass", "07\n");
-  WriteText(node / "uevent", "MAJOR=180\nMINOR=" + std::to_string(printer.number) +
-                                 "\nDEVNAME=usb/" + name + "\n");
+  WriteText(node / "uevent",
+            "MAJOR=180\nMINOR=" + std::to_string(printer.number) + "\nDEVNAME=usb/" + name + "\n");
   fs::create_directory_symlink("../../../" + interfaceName, node / "device");
   fs::create_directory_symlink(fs::relative(node, sys() + "/class/usbmisc"),
                                sys() + "/class/usbmisc/" + name);

@@ -81,7 +81,8 @@ TEST(ProgressLineTest, FormatsSizesRateAndTimeLeft) {
       {1ULL << 30, 3ULL << 30, 0.5, "1.0 GiB / 3.0 GiB   33%  2.0 GiB/s  剩余 0:01"},
       {1000, 1000000000, 1, "1000 B / 953.7 MiB    0%  1000 B/s  剩余 277:46:39"},
   };
-  for (const auto& c : cases) EXPECT_EQ(terminal::FormatProgress(c.sent, c.total, c.seconds), c.text);
+  for (const auto& c : cases)
+    EXPECT_EQ(terminal::FormatProgress(c.sent, c.total, c.seconds), c.text);
 }
 
 TEST(ProgressLineTest, RedrawsAtMostTenTimesASecondAndEndsTheLine) {

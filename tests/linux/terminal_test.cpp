@@ -2,8 +2,8 @@
 // the message and exit status of every outcome, the progress line, Ctrl-C.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,9 +30,7 @@ using printer_bed::ToolRun;
 
 constexpr int kChunk = 65536;
 
-std::string Text(const wchar_t* message) {
-  return platform::linux_os::Utf8FromWide(message);
-}
+std::string Text(const wchar_t* message) { return platform::linux_os::Utf8FromWide(message); }
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -139,23 +137,63 @@ FakePrinter FailFrom(int index, int error) {
 
 const std::vector<Outcome> kOutcomes = {
     {"NoPrinter", {}, false, {"IMAGE"}, terminal::kNoPrinter, Text(transfer::kMsgNoDevice), 0},
-    {"OtherVendorOnly", {Other(0, "04b8", "a4a8")}, false, {"IMAGE"}, terminal::kNoPrinter,
-     Text(transfer::kMsgNoDevice), 0},
-    {"OtherProductBeside", {Other(0, "0525", "a4a9"), Other(1, "0525", "a4a8")}, false, {"IMAGE"},
-     terminal::kSent, "", 0},
-    {"ShortWriteMidImage", {ShortAt(1, 1000)}, false, {"IMAGE"}, terminal::kSendFailed,
-     Text(transfer::kMsgSendFailed), 1},
-    {"UnpluggedMidImage", {FailFrom(1, ENODEV)}, false, {"IMAGE"}, terminal::kSendFailed,
-     Text(transfer::kMsgSendFailed), 1},
-    {"IoErrorThenGone", {FailFrom(2, EIO)}, false, {"IMAGE"}, terminal::kSendFailed,
-     Text(transfer::kMsgSendFailed), 1},
-    {"MissingFileAfterDeviceOpened", {FakePrinter{}}, false, {"MISSING"}, terminal::kFileNotOpened,
-     "No such file or directory", 1},
-    {"DeviceNodeGone", {FakePrinter{}}, true, {"IMAGE"}, terminal::kDeviceNotOpened,
-     Text(transfer::kMsgDeviceNotOpened), 1},
+    {"OtherVendorOnly",
+     {Other(0, "04b8", "a4a8")},
+     false,
+     {"IMAGE"},
+     terminal::kNoPrinter,
+     Text(transfer::kMsgNoDevice),
+     0},
+    {"OtherProductBeside",
+     {Other(0, "0525", "a4a9"), Other(1, "0525", "a4a8")},
+     false,
+     {"IMAGE"},
+     terminal::kSent,
+     "",
+     0},
+    {"ShortWriteMidImage",
+     {ShortAt(1, 1000)},
+     false,
+     {"IMAGE"},
+     terminal::kSendFailed,
+     Text(transfer::kMsgSendFailed),
+     1},
+    {"UnpluggedMidImage",
+     {FailFrom(1, ENODEV)},
+     false,
+     {"IMAGE"},
+     terminal::kSendFailed,
+     Text(transfer::kMsgSendFailed),
+     1},
+    {"IoErrorThenGone",
+     {FailFrom(2, EIO)},
+     false,
+     {"IMAGE"},
+     terminal::kSendFailed,
+     Text(transfer::kMsgSendFailed),
+     1},
+    {"MissingFileAfterDeviceOpened",
+     {FakePrinter{}},
+     false,
+     {"MISSING"},
+     terminal::kFileNotOpened,
+     "No such file or directory",
+     1},
+    {"DeviceNodeGone",
+     {FakePrinter{}},
+     true,
+     {"IMAGE"},
+     terminal::kDeviceNotOpened,
+     Text(transfer::kMsgDeviceNotOpened),
+     1},
     {"NoFileArgumentNoDisplay", {FakePrinter{}}, false, {}, terminal::kUsage, "用法", 0},
-    {"EmptyFileArgument", {FakePrinter{}}, false, {""}, terminal::kNoFile,
-     Text(transfer::kMsgNoFile), 0},
+    {"EmptyFileArgument",
+     {FakePrinter{}},
+     false,
+     {""},
+     terminal::kNoFile,
+     Text(transfer::kMsgNoFile),
+     0},
     {"UnknownOption", {FakePrinter{}}, false, {"--force", "IMAGE"}, terminal::kUsage, "用法", 0},
     {"SecondFile", {FakePrinter{}}, false, {"IMAGE", "IMAGE"}, terminal::kUsage, "用法", 0},
     {"ListBesideFile", {FakePrinter{}}, false, {"--list", "IMAGE"}, terminal::kUsage, "用法", 0},
@@ -212,7 +250,8 @@ TEST(RefusedTest, AccessDeniedGivesTheReasonAndTheRemedy) {
   EXPECT_EQ(run.status, terminal::kDeviceNotOpened) << run.err;
   EXPECT_EQ(run.err, Text(transfer::kMsgDeviceNotOpened) +
                          "\ntavi_marlo: /dev/usb/lp0: Permission denied\n"
-                         "打印机的设备节点属于 lp 组：执行 sudo usermod -aG lp \"$USER\" 后重新登录，再试一次。\n");
+                         "打印机的设备节点属于 lp 组：执行 sudo usermod -aG lp \"$USER\" "
+                         "后重新登录，再试一次。\n");
   EXPECT_EQ(printer.received, "");
 }
 
@@ -227,9 +266,10 @@ TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
   FakePrinter& printer = bed.Add(FakePrinter{});
   const int signal = GetParam();
 
-  const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe, [signal](const FakePrinter& p, pid_t child) {
-    if (p.writeLengths.size() == 3) kill(child, signal);
-  });
+  const ToolRun run =
+      bed.RunTool({image}, ErrorStream::kPipe, [signal](const FakePrinter& p, pid_t child) {
+        if (p.writeLengths.size() == 3) kill(child, signal);
+      });
 
   EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
   EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgSendFailed))) << run.err;
@@ -243,7 +283,9 @@ TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Umockdev, StopTest, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& test) { return test.param == SIGINT ? "Sigint" : "Sigterm"; });
+                         [](const auto& test) {
+                           return test.param == SIGINT ? "Sigint" : "Sigterm";
+                         });
 
 // ---- The progress line: on a terminal only, at most ten redraws a second, then a newline. ----
 
@@ -293,9 +335,10 @@ TEST(InformationTest, ListShowsEveryPrinterAndMarksTheOne) {
   bed.Add(ours);
   const ToolRun run = bed.RunTool({"--list"}, ErrorStream::kPipe);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            "USB000  04B8:0005  /dev/usb/lp0  USB\\VID_04B8&PID_0005\\OTHER0  其他打印机\n"
-            "USB001  0525:A4A8  /dev/usb/lp1  USB\\VID_0525&PID_A4A8\\SIM0001  本工具升级的打印机\n");
+  EXPECT_EQ(
+      run.out,
+      "USB000  04B8:0005  /dev/usb/lp0  USB\\VID_04B8&PID_0005\\OTHER0  其他打印机\n"
+      "USB001  0525:A4A8  /dev/usb/lp1  USB\\VID_0525&PID_A4A8\\SIM0001  本工具升级的打印机\n");
 }
 
 TEST(InformationTest, VersionHelpAndEmptyList) {

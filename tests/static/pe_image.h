@@ -41,7 +41,7 @@ struct Image {
   std::vector<std::string> imports;       // DLL names as spelled in the file: loaded at start-up
   std::vector<std::string> delayImports;  // and those loaded on first use
   std::size_t fileSize = 0;
-  std::vector<Resource> resources;   // in the order of the resource directory
+  std::vector<Resource> resources;  // in the order of the resource directory
 };
 
 // False, with the reason in error, when the file cannot be read or is not a well-formed PE file.

@@ -20,7 +20,8 @@ using platform::memory::MemoryPlatform;
 using platform::memory::RegistryValue;
 
 // GUID_DEVINTERFACE_USBPRINT, spelled independently of the program's facts.
-constexpr GUID kUsbPrint = {0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
+constexpr GUID kUsbPrint = {
+    0x28D78FAD, 0x5A12, 0x11D1, {0xAE, 0x5B, 0x00, 0x00, 0xF8, 0x03, 0xA8, 0xC2}};
 
 inline std::wstring GuidText(const GUID& g, const wchar_t* format) {
   wchar_t text[39];
@@ -49,12 +50,13 @@ inline std::wstring Cut(const std::wstring& text, std::size_t chars = 259) {
 
 // The interface key path for an already mangled path.
 inline std::wstring KeyPath(const std::wstring& mangled) {
-  return kDeviceClassesKey + L"\\" + kClassText + L"\\" + mangled +
-         L"\\#\\Device Parameters";
+  return kDeviceClassesKey + L"\\" + kClassText + L"\\" + mangled + L"\\#\\Device Parameters";
 }
 
 // The key opened for a device path: cut at 259 characters, then mangled.
-inline std::wstring KeyOf(const std::wstring& devicePath) { return KeyPath(Mangle(Cut(devicePath))); }
+inline std::wstring KeyOf(const std::wstring& devicePath) {
+  return KeyPath(Mangle(Cut(devicePath)));
+}
 
 inline void SetPort(MemoryPlatform& os, const std::wstring& keyPath, DWORD number) {
   os.setup.SetValue(keyPath, L"Port Number", RegistryValue::Dword(number));

@@ -92,9 +92,9 @@ class Target final : public CCmdTarget {
 };
 
 BEGIN_MESSAGE_MAP(Target, CCmdTarget)
-  ON_COMMAND(Target::kOuter, &Target::OnOuter)
-  ON_COMMAND(Target::kInner, &Target::OnInner)
-  ON_COMMAND(Target::kAfter, &Target::OnAfter)
+ON_COMMAND(Target::kOuter, &Target::OnOuter)
+ON_COMMAND(Target::kInner, &Target::OnInner)
+ON_COMMAND(Target::kAfter, &Target::OnAfter)
 END_MESSAGE_MAP()
 
 TEST(Dispatch, ACommandWithoutAHandlerIsNotHandled) {
@@ -116,7 +116,10 @@ TEST(Dispatch, EachNestedDispatchKeepsItsOwnDefaultRequest) {
       {"neither asks", {Target::none, true}, {}, true, true},
       {"only the inner asks", {Target::none, true}, {Target::askDefault}, true, false},
       {"the outer asks before the inner runs", {Target::askDefault, true}, {}, false, true},
-      {"the outer asks after the inner ran", {Target::none, true, Target::askDefault}, {}, false,
+      {"the outer asks after the inner ran",
+       {Target::none, true, Target::askDefault},
+       {},
+       false,
        true},
       {"both ask", {Target::askDefault, true}, {Target::askDefault}, false, false},
   };
@@ -144,15 +147,31 @@ TEST(Dispatch, NoExceptionLeavesTheBoundary) {
   using Events = std::vector<std::string>;
   const Events once = {"acquire", "release"};
   const ThrowCase cases[] = {
-      {"out of memory", {Target::throwBadAlloc}, {}, false,
+      {"out of memory",
+       {Target::throwBadAlloc},
+       {},
+       false,
        {"acquire", "release", "out of memory box"}},
-      {"a standard exception", {Target::throwOther}, {}, false, {"acquire", "release", "error box"}},
+      {"a standard exception",
+       {Target::throwOther},
+       {},
+       false,
+       {"acquire", "release", "error box"}},
       {"anything thrown", {Target::throwInt}, {}, false, {"acquire", "release", "error box"}},
-      {"a file error", {Target::throwFileError}, {}, false,
+      {"a file error",
+       {Target::throwFileError},
+       {},
+       false,
        {"acquire", "release", "file error box 31"}},
-      {"a file error whose box cannot be built", {Target::throwFileError}, {}, true,
+      {"a file error whose box cannot be built",
+       {Target::throwFileError},
+       {},
+       true,
        {"acquire", "release", "file error box 31", "out of memory box"}},
-      {"inside a nested dispatch", {Target::none, true}, {Target::throwBadAlloc}, false,
+      {"inside a nested dispatch",
+       {Target::none, true},
+       {Target::throwBadAlloc},
+       false,
        {"acquire", "acquire", "release", "out of memory box", "release"}},
   };
   for (const auto& c : cases) {

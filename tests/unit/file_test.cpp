@@ -324,7 +324,8 @@ TEST(FileExceptionText, NamesTheFullPathAndTheCause) {
 TEST(FileExceptionText, GivesTheProgramsOwnCauseWithoutACode) {
   const CFileException error(CFileException::endOfFile, 0, kFirmware, L"文件变了。");
 
-  EXPECT_EQ(error.ErrorText(L"操作成功完成。"), L"读取文件“C:\\work\\fw.acl”时出错。\n原因：文件变了。");
+  EXPECT_EQ(error.ErrorText(L"操作成功完成。"),
+            L"读取文件“C:\\work\\fw.acl”时出错。\n原因：文件变了。");
 }
 
 TEST(FileExceptionText, CutsALongNameToItsBuffer) {

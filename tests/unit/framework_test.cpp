@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the last extension goes; dots in folders are not extensions.
         TitleCase{L"C:\\v1.2\\tavi.marlo.exe", L"tavi.marlo", L"C:\\v1.2\\tavi.marlo.HLP"},
         TitleCase{L"C:\\v1.2\\tavi", L"tavi", L"C:\\v1.2\\tavi.HLP"},
-        TitleCase{L"\\\\server\\share\\固件升级.EXE", L"固件升级", L"\\\\server\\share\\固件升级.HLP"},
+        TitleCase{L"\\\\server\\share\\固件升级.EXE", L"固件升级",
+                  L"\\\\server\\share\\固件升级.HLP"},
         TitleCase{L"Z:/unix/style/tavi_marlo.exe", L"tavi_marlo", L"Z:/unix/style/tavi_marlo.HLP"},
         TitleCase{L"tavi_marlo.exe", L"tavi_marlo", L"tavi_marlo.HLP"}));
 
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentsCase{L"C:\\t.exe\t\"quoted arg\"", L"\"quoted arg\""},
                       ArgumentsCase{L"", L""}));
 
-constexpr GUID kRunId = {0x0A1B2C3D, 0x4E5F, 0xABCD, {0xEF, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD}};
+constexpr GUID kRunId = {
+    0x0A1B2C3D, 0x4E5F, 0xABCD, {0xEF, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD}};
 
 TEST(RestartCommandLine, AppendsTheMarkerWithTheThirdGroupInLowerCase) {
   EXPECT_EQ(framework::RestartCommandLine(L"", kRunId),

@@ -112,7 +112,9 @@ TEST(MemoryLastError, EveryFailingCallSetsIt) {
          return os.GetFileSizeEx(INVALID_HANDLE_VALUE, &size) == FALSE;
        }},
       {"type of no handle", ERROR_INVALID_HANDLE,
-       [](MemoryPlatform& os) { return os.GetFileType(INVALID_HANDLE_VALUE) == FILE_TYPE_UNKNOWN; }},
+       [](MemoryPlatform& os) {
+         return os.GetFileType(INVALID_HANDLE_VALUE) == FILE_TYPE_UNKNOWN;
+       }},
       {"close of no handle", ERROR_INVALID_HANDLE,
        [](MemoryPlatform& os) {
          const bool failed = os.CloseHandle(INVALID_HANDLE_VALUE) == FALSE;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory/memory_platform.h"
 #include "discovery_world.h"
+#include "platform/memory/memory_platform.h"
 
 namespace {
 
@@ -139,7 +139,8 @@ TEST_F(MemorySetup, DetailSizeQueryReportsTheSizeThenTheReadNeedsIt) {
   DWORD size = 0;
   EXPECT_FALSE(os.SetupDiGetDeviceInterfaceDetailW(set, &i, nullptr, 0, &size, nullptr));
   EXPECT_EQ(os.GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-  const DWORD needed = static_cast<DWORD>(kPathOffset + (std::wcslen(L"\\\\?\\a1") + 1) * sizeof(wchar_t));
+  const DWORD needed =
+      static_cast<DWORD>(kPathOffset + (std::wcslen(L"\\\\?\\a1") + 1) * sizeof(wchar_t));
   EXPECT_EQ(size, needed);
 
   auto* detail = static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(os.HeapAlloc(size));
@@ -230,9 +231,9 @@ TEST_F(MemorySetup, SetsAreDistinctSnapshotsAndDestroyedOnesAreRejected) {
   EXPECT_FALSE(os.AllReleased());
   EXPECT_TRUE(os.SetupDiDestroyDeviceInfoList(second));
   EXPECT_TRUE(os.AllReleased());
-  EXPECT_EQ(os.journal, (std::vector<std::wstring>{
-                            L"SetupDiGetClassDevsW", L"SetupDiGetClassDevsW",
-                            L"SetupDiDestroyDeviceInfoList", L"SetupDiDestroyDeviceInfoList"}));
+  EXPECT_EQ(os.journal, (std::vector<std::wstring>{L"SetupDiGetClassDevsW", L"SetupDiGetClassDevsW",
+                                                   L"SetupDiDestroyDeviceInfoList",
+                                                   L"SetupDiDestroyDeviceInfoList"}));
 }
 
 // ---- Registry ----
@@ -278,10 +279,9 @@ TEST(MemoryRegistry, OpensExistingKeysOnlyWithoutCaseNeverCreates) {
   EXPECT_EQ(os.RegCloseKey(child), 0);
   EXPECT_TRUE(os.AllReleased());
   EXPECT_EQ(os.setup.registry, before);
-  EXPECT_EQ(os.journal, (std::vector<std::wstring>{L"RegOpenKeyExW system\\a",
-                                                   L"RegOpenKeyExW SYSTEM\\a\\b",
-                                                   L"RegCloseKey system\\a",
-                                                   L"RegCloseKey SYSTEM\\a\\b"}));
+  EXPECT_EQ(os.journal,
+            (std::vector<std::wstring>{L"RegOpenKeyExW system\\a", L"RegOpenKeyExW SYSTEM\\a\\b",
+                                       L"RegCloseKey system\\a", L"RegCloseKey SYSTEM\\a\\b"}));
 }
 
 TEST(MemoryRegistry, ValueReads) {
@@ -336,7 +336,8 @@ TEST(MemoryWorld, DevicePathAsTheSimulatedPrinterMakesIt) {
   char buffer[512];
   while (std::fgets(buffer, sizeof buffer, script) != nullptr) printed += buffer;
   ASSERT_EQ(pclose(script), 0) << printed;
-  const std::wstring path = SetupWorld::DevicePathOf(std::wstring(instanceId.begin(), instanceId.end()));
+  const std::wstring path =
+      SetupWorld::DevicePathOf(std::wstring(instanceId.begin(), instanceId.end()));
   EXPECT_EQ(printed, std::string(path.begin(), path.end()) + "\n");
 }
 

@@ -1,10 +1,11 @@
 // The path lookup, on the in-memory platform; and both lookups one after the other.
+#include "discovery/path_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "discovery/path_lookup.h"
 #include "discovery/port_lookup.h"
 #include "discovery_world.h"
 
@@ -80,12 +81,13 @@ TEST(PathLookup, OnePrinterGivesItsPathWithBackslashes) {
   EXPECT_FALSE(memory.setup.interfaceRequests[0].deviceFilter);
   EXPECT_TRUE(SameGuid(*memory.setup.interfaceRequests[0].interfaceClass, kUsbPrint));
   // The port names are compared through the platform's lstrcmpiW.
-  EXPECT_EQ(os.comparisons, (std::vector<std::pair<std::wstring, std::wstring>>{{L"USB001", L"USB001"}}));
+  EXPECT_EQ(os.comparisons,
+            (std::vector<std::pair<std::wstring, std::wstring>>{{L"USB001", L"USB001"}}));
   EXPECT_TRUE(memory.debugOutput.empty());
   EXPECT_EQ(memory.journal,
-            (std::vector<std::wstring>{L"SetupDiGetClassDevsW", L"HeapAlloc",
-                                       L"RegOpenKeyExW " + KeyOf(path), L"RegCloseKey " + KeyOf(path),
-                                       L"HeapFree", L"SetupDiDestroyDeviceInfoList"}));
+            (std::vector<std::wstring>{
+                L"SetupDiGetClassDevsW", L"HeapAlloc", L"RegOpenKeyExW " + KeyOf(path),
+                L"RegCloseKey " + KeyOf(path), L"HeapFree", L"SetupDiDestroyDeviceInfoList"}));
   ExpectReadOnlyAndReleased(memory);
 }
 
@@ -133,7 +135,10 @@ const WalkCase kWalkCases[] = {
      {{0, ERROR_INVALID_PARAMETER}, {1, ERROR_INVALID_HANDLE}},
      L"\\\\?\\usb#z",
      {0, 1, 2}},
-    {"other_errors_then_the_end", {{1, ERROR_GEN_FAILURE}, {2, ERROR_GEN_FAILURE}}, L"", {0, 1, 2, 3}},
+    {"other_errors_then_the_end",
+     {{1, ERROR_GEN_FAILURE}, {2, ERROR_GEN_FAILURE}},
+     L"",
+     {0, 1, 2, 3}},
 };
 
 class InterfaceWalk : public testing::TestWithParam<WalkCase> {};
@@ -151,8 +156,7 @@ TEST_P(InterfaceWalk, UntilNoMoreItemsSkippingOtherErrors) {
   ExpectReadOnlyAndReleased(os);
 }
 
-INSTANTIATE_TEST_SUITE_P(PathLookup, InterfaceWalk, testing::ValuesIn(kWalkCases),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(PathLookup, InterfaceWalk, testing::ValuesIn(kWalkCases), ByName());
 
 TEST(PathLookup, WalkOfAServiceThatNeverEndsIsBounded) {
   MemoryPlatform os;
@@ -198,8 +202,8 @@ struct SkipCase {
 
 const SkipCase kSkipCases[] = {
     {"dot4_interface", nullptr, false},
-    {"key_missing", [](MemoryPlatform& os, const std::wstring& p) { os.setup.registry.erase(KeyOf(p)); },
-     true},
+    {"key_missing",
+     [](MemoryPlatform& os, const std::wstring& p) { os.setup.registry.erase(KeyOf(p)); }, true},
     {"value_missing",
      [](MemoryPlatform& os, const std::wstring& p) {
        os.setup.registry[KeyOf(p)].erase(L"Port Number");
@@ -207,7 +211,8 @@ const SkipCase kSkipCases[] = {
      true},
     {"value_too_large",
      [](MemoryPlatform& os, const std::wstring& p) {
-       os.setup.SetValue(KeyOf(p), L"Port Number", RegistryValue::Bytes(REG_BINARY, {1, 0, 0, 0, 0}));
+       os.setup.SetValue(KeyOf(p), L"Port Number",
+                         RegistryValue::Bytes(REG_BINARY, {1, 0, 0, 0, 0}));
      },
      true},
     {"other_port_number",
@@ -236,8 +241,7 @@ TEST_P(PassedOver, TheNextIndexIsTried) {
   ExpectReadOnlyAndReleased(os);
 }
 
-INSTANTIATE_TEST_SUITE_P(PathLookup, PassedOver, testing::ValuesIn(kSkipCases),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(PathLookup, PassedOver, testing::ValuesIn(kSkipCases), ByName());
 
 TEST(PathLookup, DuplicatePortNumbersGiveTheFirstInIndexOrder) {
   MemoryPlatform os;
@@ -290,7 +294,9 @@ const DetailCase kDetailCases[] = {
     {"allocation_fails", [](MemoryPlatform& os) { os.failHeapAllocAt = 0; }, 1},
     {"later_allocation_fails", [](MemoryPlatform& os) { os.failHeapAllocAt = 1; }, 2},
     {"detail_read_fails",
-     [](MemoryPlatform& os) { os.setup.devices[0].interfaces[0].detailReadError = ERROR_GEN_FAILURE; },
+     [](MemoryPlatform& os) {
+       os.setup.devices[0].interfaces[0].detailReadError = ERROR_GEN_FAILURE;
+     },
      1},
     // The size query's outcome is not tested: nothing reported, the record is allocated at its
     // fixed part and the read fails for want of room.
@@ -314,8 +320,7 @@ TEST_P(DetailFailure, GivesFalseEvenWhenALaterInterfaceMatches) {
   ExpectReadOnlyAndReleased(os);
 }
 
-INSTANTIATE_TEST_SUITE_P(PathLookup, DetailFailure, testing::ValuesIn(kDetailCases),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(PathLookup, DetailFailure, testing::ValuesIn(kDetailCases), ByName());
 
 // ---- Long and empty device paths ----
 
@@ -360,9 +365,10 @@ TEST(Discovery, PortLookupThenPathLookupAmongSeveralPrinters) {
   os.setup.devices.erase(os.setup.devices.begin() + 1);
   const std::wstring port = discovery::FindPortName(os, L"A4A8", L"0525");
   EXPECT_EQ(port, L"USB007");
-  os.setup.devices.insert(os.setup.devices.begin(),
-                          Device{L"DOT4\\VID_0525&PID_A4A8\\B",
-                                 {DeviceInterface{L"\\\\?\\dot4#vid_0525&pid_a4a8#b" + kClassTail}}});
+  os.setup.devices.insert(
+      os.setup.devices.begin(),
+      Device{L"DOT4\\VID_0525&PID_A4A8\\B",
+             {DeviceInterface{L"\\\\?\\dot4#vid_0525&pid_a4a8#b" + kClassTail}}});
   const Outcome outcome = Find(os, port.c_str());
   EXPECT_TRUE(outcome.found);
   EXPECT_EQ(outcome.path, printer);

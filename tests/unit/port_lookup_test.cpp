@@ -1,10 +1,11 @@
 // The port lookup, on the in-memory platform.
+#include "discovery/port_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "discovery/port_lookup.h"
 #include "discovery_world.h"
 
 namespace discovery_test {
@@ -128,8 +129,7 @@ TEST_P(Identifiers, FieldsAfterTheCaseSensitiveMarkers) {
   ExpectReadOnlyAndReleased(os);
 }
 
-INSTANTIATE_TEST_SUITE_P(PortLookup, Identifiers, testing::ValuesIn(kIdCases),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(PortLookup, Identifiers, testing::ValuesIn(kIdCases), ByName());
 
 struct WantedCase {
   const char* name;
@@ -139,16 +139,11 @@ struct WantedCase {
 };
 
 const WantedCase kWantedCases[] = {
-    {"the_tools_own_pair", L"A4A8", L"0525", true},
-    {"lower_case", L"a4a8", L"0525", true},
-    {"three_characters", L"A4A", L"0525", false},
-    {"five_characters", L"A4A80", L"0525", false},
-    {"trailing_space", L"A4A8 ", L"0525", false},
-    {"empty_product", L"", L"0525", false},
-    {"empty_vendor", L"A4A8", L"", false},
-    {"long_vendor", L"A4A8", L"05250", false},
-    {"short_vendor", L"A4A8", L"525", false},
-    {"swapped", L"0525", L"A4A8", false},
+    {"the_tools_own_pair", L"A4A8", L"0525", true}, {"lower_case", L"a4a8", L"0525", true},
+    {"three_characters", L"A4A", L"0525", false},   {"five_characters", L"A4A80", L"0525", false},
+    {"trailing_space", L"A4A8 ", L"0525", false},   {"empty_product", L"", L"0525", false},
+    {"empty_vendor", L"A4A8", L"", false},          {"long_vendor", L"A4A8", L"05250", false},
+    {"short_vendor", L"A4A8", L"525", false},       {"swapped", L"0525", L"A4A8", false},
     {"null_vendor", L"A4A8", nullptr, false},
 };
 
@@ -162,8 +157,7 @@ TEST_P(WantedIdentifiers, WholeTextsAreCompared) {
   ExpectReadOnlyAndReleased(os);
 }
 
-INSTANTIATE_TEST_SUITE_P(PortLookup, WantedIdentifiers, testing::ValuesIn(kWantedCases),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(PortLookup, WantedIdentifiers, testing::ValuesIn(kWantedCases), ByName());
 
 TEST(PortLookup, CaseIsIgnoredForTheLettersAToZOnly) {
   MemoryPlatform os;
@@ -208,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(PortLookup, DeviceLimit,
 struct FirstMatchCase {
   const char* name;
   void (*spoil)(MemoryPlatform& os, Device& first);  // makes the first match fail somehow
-  bool readsKey;   // the first match's interface key is asked for
-  int heapAllocs;  // detail records asked for
+  bool readsKey;                                     // the first match's interface key is asked for
+  int heapAllocs;                                    // detail records asked for
 };
 
 const std::wstring kFirstPath = SetupWorld::DevicePathOf(L"USB\\VID_0525&PID_A4A8\\1");
@@ -230,20 +224,25 @@ const FirstMatchCase kFirstMatchCases[] = {
        SetPort(os, KeyOf(dot4), 1);
      },
      true, 1},
-    {"without_interface", [](MemoryPlatform&, Device& first) { first.interfaces[0].linked = false; },
-     false, 0},
+    {"without_interface",
+     [](MemoryPlatform&, Device& first) { first.interfaces[0].linked = false; }, false, 0},
     {"interface_enumeration_fails",
-     [](MemoryPlatform& os, Device&) { os.setup.interfaceErrors[0] = ERROR_GEN_FAILURE; }, false, 0},
+     [](MemoryPlatform& os, Device&) { os.setup.interfaceErrors[0] = ERROR_GEN_FAILURE; }, false,
+     0},
     {"size_query_fails_invalid_parameter",
      [](MemoryPlatform&, Device& first) {
        first.interfaces[0].sizeQueryError = ERROR_INVALID_PARAMETER;
      },
      false, 0},
     {"size_query_fails_no_more_items",
-     [](MemoryPlatform&, Device& first) { first.interfaces[0].sizeQueryError = ERROR_NO_MORE_ITEMS; },
+     [](MemoryPlatform&, Device& first) {
+       first.interfaces[0].sizeQueryError = ERROR_NO_MORE_ITEMS;
+     },
      false, 0},
     {"detail_read_fails",
-     [](MemoryPlatform&, Device& first) { first.interfaces[0].detailReadError = ERROR_GEN_FAILURE; },
+     [](MemoryPlatform&, Device& first) {
+       first.interfaces[0].detailReadError = ERROR_GEN_FAILURE;
+     },
      false, 1},
     {"allocation_fails", [](MemoryPlatform& os, Device&) { os.failHeapAllocAt = 0; }, false, 1},
 };
@@ -269,8 +268,7 @@ TEST_P(FirstMatch, LaterDevicesAreNotConsidered) {
   ExpectReadOnlyAndReleased(os);
 }
 
-INSTANTIATE_TEST_SUITE_P(PortLookup, FirstMatch, testing::ValuesIn(kFirstMatchCases),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(PortLookup, FirstMatch, testing::ValuesIn(kFirstMatchCases), ByName());
 
 TEST(PortLookup, Dot4InterfaceKeyIsOpenedThenReleasedWithoutReadingIt) {
   MemoryPlatform os;
@@ -304,8 +302,7 @@ TEST(PortLookup, DeviceWhoseIdentifierCannotBeReadIsPassedOver) {
   };
   const Case cases[] = {
       {"read_fails", [](Device& d) { d.instanceIdError = ERROR_INVALID_PARAMETER; }},
-      {"longer_than_511_characters",
-       [](Device& d) { d.instanceId += std::wstring(600, L'A'); }},
+      {"longer_than_511_characters", [](Device& d) { d.instanceId += std::wstring(600, L'A'); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -347,13 +344,11 @@ TEST_P(PortLookupLongPath, DebugOutputAndKeyUseTheFirst259Characters) {
   ExpectReadOnlyAndReleased(os);
 }
 
-INSTANTIATE_TEST_SUITE_P(PortLookup, PortLookupLongPath,
-                         testing::Values(LongPathCase{259, false, L"USB005"},
-                                         LongPathCase{259, true, L"USB005"},
-                                         LongPathCase{260, false, L""},
-                                         LongPathCase{260, true, L"USB005"},
-                                         LongPathCase{1000, false, L""},
-                                         LongPathCase{1000, true, L"USB005"}));
+INSTANTIATE_TEST_SUITE_P(
+    PortLookup, PortLookupLongPath,
+    testing::Values(LongPathCase{259, false, L"USB005"}, LongPathCase{259, true, L"USB005"},
+                    LongPathCase{260, false, L""}, LongPathCase{260, true, L"USB005"},
+                    LongPathCase{1000, false, L""}, LongPathCase{1000, true, L"USB005"}));
 
 }  // namespace
 }  // namespace discovery_test

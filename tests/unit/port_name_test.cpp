@@ -1,11 +1,12 @@
 // The port name of an interface, on the in-memory platform.
+#include "discovery/port_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cwctype>
 #include <string>
 #include <vector>
 
-#include "discovery/port_name.h"
 #include "discovery_world.h"
 
 namespace discovery_test {
@@ -37,10 +38,10 @@ struct MangleCase {
 };
 
 const MangleCase kMangleCases[] = {
-    {"device_namespace_prefix",
-     L"\\\\?\\usb#vid_0525&pid_a4a8#5&1a2b3c&0&1" + kClassTail,
+    {"device_namespace_prefix", L"\\\\?\\usb#vid_0525&pid_a4a8#5&1a2b3c&0&1" + kClassTail,
      L"##?#usb#vid_0525&pid_a4a8#5&1a2b3c&0&1" + kClassTail},
-    {"every_backslash", L"\\\\?\\USB\\VID_0525&PID_A4A8\\5&1\\x", L"##?#USB#VID_0525&PID_A4A8#5&1#x"},
+    {"every_backslash", L"\\\\?\\USB\\VID_0525&PID_A4A8\\5&1\\x",
+     L"##?#USB#VID_0525&PID_A4A8#5&1#x"},
     {"case_and_other_characters_kept", L"\\\\?\\Usb/Vid:0525 .aB_#~\u00e9\u00c9{}",
      L"##?#Usb/Vid:0525 .aB_#~\u00e9\u00c9{}"},
     {"only_backslashes", L"\\\\\\", L"###"},
@@ -67,8 +68,7 @@ TEST_P(Mangling, KeyPathIsBuiltFromTheMangledPath) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PortName, Mangling, testing::ValuesIn(kMangleCases),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(PortName, Mangling, testing::ValuesIn(kMangleCases), ByName());
 
 TEST(PortName, ClassTextIsRenderedWithCapacity60) {
   MemoryPlatform memory;
@@ -138,8 +138,7 @@ TEST_P(Dot4, ExcludedInBothOrdersOnlyThePortLookupOpensTheKey) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PortName, Dot4, testing::ValuesIn(kDot4Cases),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(PortName, Dot4, testing::ValuesIn(kDot4Cases), ByName());
 
 // ---- "USB%03d" ----
 
@@ -188,9 +187,12 @@ struct CapacityCase {
 };
 
 const CapacityCase kCapacityCases[] = {
-    {10, 999999, L"USB999999"},     {10, 1000000, L"USB100000"},
-    {10, 2147483648u, L"USB-21474"}, {7, 1234, L"USB123"},
-    {4, 1, L"USB"},                  {2, 1, L"U"},
+    {10, 999999, L"USB999999"},
+    {10, 1000000, L"USB100000"},
+    {10, 2147483648u, L"USB-21474"},
+    {7, 1234, L"USB123"},
+    {4, 1, L"USB"},
+    {2, 1, L"U"},
     {1, 1, L""},
 };
 
@@ -200,8 +202,8 @@ TEST(PortName, PortNameFormatStopsAtTheBufferAndTerminates) {
     MemoryPlatform os;
     SetPort(os, KeyOf(L"p"), c.stored);
     std::vector<wchar_t> buffer(c.capacity + 4, L'?');
-    EXPECT_TRUE(PortNameOfInterface(os, L"p", Dot4Test::BeforeOpeningKey, buffer.data(),
-                                    c.capacity));
+    EXPECT_TRUE(
+        PortNameOfInterface(os, L"p", Dot4Test::BeforeOpeningKey, buffer.data(), c.capacity));
     EXPECT_EQ(std::wstring(buffer.data()), c.name);
     EXPECT_EQ(buffer[c.capacity], L'?') << "wrote past the buffer";
   }
@@ -259,15 +261,13 @@ TEST_P(PortNumberValue, ReadAsAFourByteNumber) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PortName, PortNumberValue, testing::ValuesIn(kValueCases),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(PortName, PortNumberValue, testing::ValuesIn(kValueCases), ByName());
 
 TEST(PortName, MissingKeyIsNotCreated) {
   MemoryPlatform os;
   // Only the key's parent exists, as when the driver has not written "Device Parameters".
-  os.setup.SetValue(kDeviceClassesKey + L"\\" + kClassText +
-                        L"\\##?#usb#1\\#",
-                    L"SymbolicLink", RegistryValue::Bytes(REG_SZ, {0, 0}));
+  os.setup.SetValue(kDeviceClassesKey + L"\\" + kClassText + L"\\##?#usb#1\\#", L"SymbolicLink",
+                    RegistryValue::Bytes(REG_SZ, {0, 0}));
   const auto registryBefore = os.setup.registry;
 
   EXPECT_FALSE(PortNameOf(os, L"\\\\?\\usb#1", Dot4Test::AfterOpeningKey).found);
@@ -310,13 +310,13 @@ TEST_P(LongDevicePath, CutAt259Characters) {
     EXPECT_EQ(outcome.name, GetParam().found ? L"USB042" : L"");
     ASSERT_EQ(os.setup.keyRequests.size(), 1u);
     EXPECT_EQ(os.setup.keyRequests[0].path, KeyPath(Mangle(Cut(path))));
-    EXPECT_EQ(os.setup.keyRequests[0].path.size(), 68u + 38u + std::min<std::size_t>(259, path.size()));
+    EXPECT_EQ(os.setup.keyRequests[0].path.size(),
+              68u + 38u + std::min<std::size_t>(259, path.size()));
     ExpectReadOnlyAndReleased(os);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PortName, LongDevicePath, testing::ValuesIn(kLengthCases),
-                         ByName());
+INSTANTIATE_TEST_SUITE_P(PortName, LongDevicePath, testing::ValuesIn(kLengthCases), ByName());
 
 }  // namespace
 }  // namespace discovery_test

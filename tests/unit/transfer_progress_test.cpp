@@ -61,7 +61,12 @@ const Case kCases[] = {
      transfer::kMsgSendFailed,
      2 * kChunk},
     // Nothing is left to stop after the last chunk: the send is whole.
-    {"StopAfterTheLastChunk", kChunk, 2, {{0, kChunk}, {kChunk, kChunk}}, transfer::kMsgSent, kChunk},
+    {"StopAfterTheLastChunk",
+     kChunk,
+     2,
+     {{0, kChunk}, {kChunk, kChunk}},
+     transfer::kMsgSent,
+     kChunk},
 };
 
 class ProgressTest : public ::testing::TestWithParam<Case> {};

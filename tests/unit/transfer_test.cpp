@@ -1,7 +1,5 @@
 // The Upgrade command on the in-memory platform: which message each outcome gives, what reaches
 // the printer, and that everything is released, in order, on every path.
-#include "transfer/upgrade.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +18,7 @@
 #include "tests/unit/test_support.h"
 #include "transfer/device_lock.h"
 #include "transfer/messages.h"
+#include "transfer/upgrade.h"
 
 namespace {
 
@@ -118,7 +117,7 @@ using Steps = std::vector<std::wstring>;
 const Steps kFailedAfterDeviceOpened = {L"open device", L"show", L"close device"};
 const Steps kFileRefused = {L"open device", L"open file", L"show", L"close file", L"close device"};
 const Steps kNoMemory = {L"open device", L"open file", L"show", L"close device", L"close file"};
-const Steps kSendFailed = {L"open device", L"open file",  L"alloc buffer", L"show",
+const Steps kSendFailed = {L"open device", L"open file",    L"alloc buffer", L"show",
                            L"close file",  L"close device", L"free buffer"};
 const Steps kSent = {L"open device", L"open file",    L"alloc buffer", L"free buffer",
                      L"close file",  L"close device", L"show"};
@@ -171,13 +170,20 @@ INSTANTIATE_TEST_SUITE_P(
                   Unplugged(bench);
                   bench.os.setup.AddPrinter(L"USB\\VID_0525&PID_A4A9\\7", 1);
                 },
-                kFirmwareName, transfer::kMsgNoDevice, {L"show"}},
+                kFirmwareName,
+                transfer::kMsgNoDevice,
+                {L"show"}},
         Outcome{"BlanksWithoutPrinter", Unplugged, L"   ", transfer::kMsgNoDevice, {L"show"}},
         Outcome{"DeviceRefusesOpen",
                 [](Bench& bench) { bench.device->openError = ERROR_ACCESS_DENIED; },
-                kFirmwareName, transfer::kMsgDeviceNotOpened, {L"show"}},
-        Outcome{"NoDeviceNode", [](Bench& bench) { bench.os.files.devices.clear(); },
-                kFirmwareName, transfer::kMsgDeviceNotOpened, {L"show"}},
+                kFirmwareName,
+                transfer::kMsgDeviceNotOpened,
+                {L"show"}},
+        Outcome{"NoDeviceNode",
+                [](Bench& bench) { bench.os.files.devices.clear(); },
+                kFirmwareName,
+                transfer::kMsgDeviceNotOpened,
+                {L"show"}},
         Outcome{"MissingFile", NoChange, L"missing.acl", transfer::kMsgFileNotOpened,
                 kFailedAfterDeviceOpened},
         Outcome{"FileHeldByAnotherProgram",
@@ -187,9 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                 transfer::kMsgFileNotOpened, kFailedAfterDeviceOpened},
         Outcome{"BlanksWithPrinter", NoChange, L"   ", transfer::kMsgFileNotOpened,
                 kFailedAfterDeviceOpened},
-        Outcome{"FileIsAPipe",
-                [](Bench& bench) { bench.firmware->fileType = FILE_TYPE_PIPE; }, kFirmwareName,
-                transfer::kMsgFileNotOpened, kFileRefused},
+        Outcome{"FileIsAPipe", [](Bench& bench) { bench.firmware->fileType = FILE_TYPE_PIPE; },
+                kFirmwareName, transfer::kMsgFileNotOpened, kFileRefused},
         Outcome{"FileIsACharacterDevice",
                 [](Bench& bench) { bench.firmware->fileType = FILE_TYPE_CHAR; }, kFirmwareName,
                 transfer::kMsgFileNotOpened, kFileRefused},
@@ -200,13 +205,14 @@ INSTANTIATE_TEST_SUITE_P(
                 [](Bench& bench) {
                   bench.os.files.mutexesHeldElsewhere.insert(LockNameOf(bench.devicePath));
                 },
-                kFirmwareName, transfer::kMsgDeviceNotOpened, {L"show"}},
+                kFirmwareName,
+                transfer::kMsgDeviceNotOpened,
+                {L"show"}},
         Outcome{"NoMemoryForTheBuffer",
                 [](Bench& bench) { bench.os.failHeapAllocAt = ChunkBufferAllocation(); },
                 kFirmwareName, transfer::kMsgNoMemory, kNoMemory},
-        Outcome{"DeviceFailsTheFirstWrite",
-                [](Bench& bench) { bench.device->failWritesFrom = 0; }, kFirmwareName,
-                transfer::kMsgSendFailed, kSendFailed},
+        Outcome{"DeviceFailsTheFirstWrite", [](Bench& bench) { bench.device->failWritesFrom = 0; },
+                kFirmwareName, transfer::kMsgSendFailed, kSendFailed},
         Outcome{"Sent", NoChange, kFirmwareName, transfer::kMsgSent, kSent}),
     ByName());
 
@@ -298,14 +304,14 @@ TEST_P(ChunkingTest, SendsTheFileInChunks) {
   EXPECT_TRUE(bench.os.AllReleased());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, ChunkingTest,
-    ::testing::Values(Chunking{"Empty", 0, {}}, Chunking{"OneByte", 1, {1}},
-                      Chunking{"OneChunk", kChunk, {kChunk}},
-                      Chunking{"OneChunkAndAByte", kChunk + 1, {kChunk, 1}},
-                      Chunking{"ThreeChunksAndAFew", std::size_t{3} * kChunk + 5,
-                               {kChunk, kChunk, kChunk, 5}}),
-    ByName());
+INSTANTIATE_TEST_SUITE_P(Sizes, ChunkingTest,
+                         ::testing::Values(Chunking{"Empty", 0, {}}, Chunking{"OneByte", 1, {1}},
+                                           Chunking{"OneChunk", kChunk, {kChunk}},
+                                           Chunking{"OneChunkAndAByte", kChunk + 1, {kChunk, 1}},
+                                           Chunking{"ThreeChunksAndAFew",
+                                                    std::size_t{3} * kChunk + 5,
+                                                    {kChunk, kChunk, kChunk, 5}}),
+                         ByName());
 
 TEST(Upgrade, SendsAFileBeyondFourGiBWhole) {
   constexpr ULONGLONG kLength = (ULONGLONG{1} << 32) + 1;
@@ -354,30 +360,31 @@ TEST_P(SendFailureTest, ReportsTheFailedSendBeforeReleasing) {
   EXPECT_TRUE(bench.os.AllReleased());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, SendFailureTest,
-    ::testing::Values(
-        SendFailure{"ShortWriteAtTheFirstChunk",
-                    [](Bench& bench) {
-                      bench.device->shortWriteAt = 0;
-                      bench.device->shortWriteTakes = kChunk - 1;
-                    },
-                    {kChunk}},
-        SendFailure{"ShortWriteAtTheThirdChunk",
-                    [](Bench& bench) {
-                      bench.device->shortWriteAt = 2;
-                      bench.device->shortWriteTakes = 1000;
-                    },
-                    {kChunk, kChunk, kChunk}},
-        SendFailure{"ShortWriteAtTheLastChunk",
-                    [](Bench& bench) {
-                      bench.device->shortWriteAt = 3;
-                      bench.device->shortWriteTakes = 4;
-                    },
-                    {kChunk, kChunk, kChunk, 5}},
-        SendFailure{"UnpluggedAtTheSecondChunk",
-                    [](Bench& bench) { bench.device->failWritesFrom = 1; }, {kChunk, kChunk}}),
-    ByName());
+INSTANTIATE_TEST_SUITE_P(Failures, SendFailureTest,
+                         ::testing::Values(SendFailure{"ShortWriteAtTheFirstChunk",
+                                                       [](Bench& bench) {
+                                                         bench.device->shortWriteAt = 0;
+                                                         bench.device->shortWriteTakes = kChunk - 1;
+                                                       },
+                                                       {kChunk}},
+                                           SendFailure{"ShortWriteAtTheThirdChunk",
+                                                       [](Bench& bench) {
+                                                         bench.device->shortWriteAt = 2;
+                                                         bench.device->shortWriteTakes = 1000;
+                                                       },
+                                                       {kChunk, kChunk, kChunk}},
+                                           SendFailure{"ShortWriteAtTheLastChunk",
+                                                       [](Bench& bench) {
+                                                         bench.device->shortWriteAt = 3;
+                                                         bench.device->shortWriteTakes = 4;
+                                                       },
+                                                       {kChunk, kChunk, kChunk, 5}},
+                                           SendFailure{"UnpluggedAtTheSecondChunk",
+                                                       [](Bench& bench) {
+                                                         bench.device->failWritesFrom = 1;
+                                                       },
+                                                       {kChunk, kChunk}}),
+                         ByName());
 
 // ---- The file object's exceptions go through, with everything released. ----
 
@@ -417,28 +424,38 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, FileErrorTest,
     ::testing::Values(FileError{"Length",
                                 [](MemoryFile& file) { file.sizeError = ERROR_ACCESS_DENIED; },
-                                framework::CFileException::accessDenied, ERROR_ACCESS_DENIED, {}},
+                                framework::CFileException::accessDenied,
+                                ERROR_ACCESS_DENIED,
+                                {}},
                       FileError{"ReadOfTheSecondChunk",
                                 [](MemoryFile& file) { file.failReadAt = 1; },
-                                framework::CFileException::hardIO, ERROR_GEN_FAILURE, {kChunk}},
+                                framework::CFileException::hardIO,
+                                ERROR_GEN_FAILURE,
+                                {kChunk}},
                       FileError{"ShrinksBeforeTheSecondRead",
                                 [](MemoryFile& file) {
                                   file.shrinkAtRead = 1;
                                   file.shrinkToLength = kChunk + 10;
                                 },
-                                framework::CFileException::endOfFile, 0, {kChunk},
+                                framework::CFileException::endOfFile,
+                                0,
+                                {kChunk},
                                 transfer::kCauseNotAsMeasured},
                       FileError{"EmptiedBeforeTheFirstRead",
                                 [](MemoryFile& file) {
                                   file.shrinkAtRead = 0;
                                   file.shrinkToLength = 0;
                                 },
-                                framework::CFileException::endOfFile, 0, {},
+                                framework::CFileException::endOfFile,
+                                0,
+                                {},
                                 transfer::kCauseNotAsMeasured},
                       // A /proc file under Wine: length 0, content behind it.
                       FileError{"ReportsNoLengthButHasContent",
                                 [](MemoryFile& file) { file.reportedSize = 0; },
-                                framework::CFileException::endOfFile, 0, {},
+                                framework::CFileException::endOfFile,
+                                0,
+                                {},
                                 transfer::kCauseNotAsMeasured},
                       // A sysfs file: a page reported, a few bytes held.
                       FileError{"ReportsMoreThanItHolds",
@@ -446,12 +463,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   file.bytes.resize(23);
                                   file.reportedSize = 4096;
                                 },
-                                framework::CFileException::endOfFile, 0, {},
+                                framework::CFileException::endOfFile,
+                                0,
+                                {},
                                 transfer::kCauseNotAsMeasured},
                       FileError{"HoldsAByteBeyondItsLength",
                                 [](MemoryFile& file) { file.reportedSize = file.bytes.size() - 1; },
-                                framework::CFileException::endOfFile, 0,
-                                {kChunk, kChunk, kChunk - 1}, transfer::kCauseNotAsMeasured}),
+                                framework::CFileException::endOfFile,
+                                0,
+                                {kChunk, kChunk, kChunk - 1},
+                                transfer::kCauseNotAsMeasured}),
     ByName());
 
 // ---- The printer's lock: one upgrade at a time per printer. ----

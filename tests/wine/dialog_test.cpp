@@ -118,8 +118,7 @@ TEST_F(DialogTest, FirstDisplayShowsTheTemplateCentredWithFocusOnConfirm) {
   EXPECT_EQ(v["caption"], kDialogCaption);
   EXPECT_EQ(v["class"], "#32770");
   // The dialog manager adds a 3D look and sibling clipping at run time; nothing else may differ.
-  EXPECT_EQ(std::stoul(v["style"], nullptr, 16) & ~(kWsClipSiblings | kDs3dLook),
-            dialog.style);
+  EXPECT_EQ(std::stoul(v["style"], nullptr, 16) & ~(kWsClipSiblings | kDs3dLook), dialog.style);
   EXPECT_EQ(v["defid"], "1");
   EXPECT_EQ(v["focus"], "1");
   EXPECT_EQ(v["taborder"], "1 2 1000 1001");
@@ -169,8 +168,9 @@ TEST_F(DialogTest, FirstDisplayShowsTheTemplateCentredWithFocusOnConfirm) {
 
 TEST_F(DialogTest, CaptionShowsTheApplicationIcon) {
   StartTool();
-  const RunResult icon = session().Driver(
-      {"caption-icon", kDialogCaption, harness::WineSession::WindowsPath(TAVI_X64_DIR "/tavi_marlo.exe")});
+  const RunResult icon =
+      session().Driver({"caption-icon", kDialogCaption,
+                        harness::WineSession::WindowsPath(TAVI_X64_DIR "/tavi_marlo.exe")});
   EXPECT_EQ(icon.exitCode, 0) << icon.out << icon.err;
   EXPECT_EQ(harness::ParseDriverOutput(icon.out)["icon"], "application") << icon.out;
 }
@@ -182,8 +182,8 @@ TEST_F(DialogTest, F1AsksForTheHelpFileNamedLikeTheExe) {
   // No help file ships: the help viewer says so, naming the file it was asked for.
   const RunResult viewer = session().Driver({"window-with-text", "tavi_marlo.HLP", "20000"});
   ASSERT_EQ(viewer.exitCode, 0) << viewer.out << viewer.err;
-  const std::string helpFile =
-      harness::DoubledBackslashes(harness::WineSession::WindowsPath(TAVI_X64_DIR "/tavi_marlo.HLP"));
+  const std::string helpFile = harness::DoubledBackslashes(
+      harness::WineSession::WindowsPath(TAVI_X64_DIR "/tavi_marlo.HLP"));
   EXPECT_NE(viewer.out.find(helpFile), std::string::npos) << viewer.out;
   EXPECT_TRUE(m_tool.Running());
 }
@@ -203,12 +203,13 @@ TEST_P(DialogExitTest, EndsTheProcess) {
   EXPECT_TRUE(m_tool.WaitExit(10000)) << "the tool is still running";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, DialogExitTest,
-    ::testing::Values(Exit{"ExitButton", {"click", kDialogCaption, "2"}},
-                      Exit{"Escape", {"key", kDialogCaption, "27"}},
-                      Exit{"CloseBox", {"close", kDialogCaption}}),
-    [](const ::testing::TestParamInfo<Exit>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, DialogExitTest,
+                         ::testing::Values(Exit{"ExitButton", {"click", kDialogCaption, "2"}},
+                                           Exit{"Escape", {"key", kDialogCaption, "27"}},
+                                           Exit{"CloseBox", {"close", kDialogCaption}}),
+                         [](const ::testing::TestParamInfo<Exit>& param) {
+                           return std::string(param.param.name);
+                         });
 
 TEST_F(DialogTest, ConfirmRunsTheUpgradeAndKeepsTheDialogOpen) {
   StartTool();
@@ -258,8 +259,8 @@ TEST_F(DialogTest, TheClassicFileDialogPutsTheWholePickedPathInTheBox) {
   StartTool({}, "tavi_marlo_classic_file_dialog.exe");
   const std::string folder = m_folder + "/" + std::string(100, 'd');
   std::filesystem::create_directories(folder);
-  const std::string name = harness::WineSession::WindowsPath(folder) + "\\" +
-                           std::string(60, 'f') + ".acl";
+  const std::string name =
+      harness::WineSession::WindowsPath(folder) + "\\" + std::string(60, 'f') + ".acl";
   Click(1001);
   const RunResult files = session().Driver({"filedlg", kDialogCaption, "open", name});
   ASSERT_EQ(files.exitCode, 0) << files.out << files.err;

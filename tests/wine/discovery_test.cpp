@@ -22,15 +22,18 @@ constexpr char kOurs[] = "USB\\VID_0525&PID_A4A8\\P1";
 struct Case {
   const char* name;
   std::vector<FakePrinter> printers;
-  const char* wantedPort;        // what the path lookup is asked for
-  const char* portFound;         // what the port lookup gives
-  const char* pathOf;            // instance id whose device path the path lookup gives, or "";
-                                 // null where Wine's answer is not to be relied on
+  const char* wantedPort;  // what the path lookup is asked for
+  const char* portFound;   // what the port lookup gives
+  const char* pathOf;      // instance id whose device path the path lookup gives, or "";
+                           // null where Wine's answer is not to be relied on
 };
 
 const Case kCases[] = {
     {"NoPrinter", {}, "USB001", "", ""},
-    {"OnlyAnotherProduct", {{"USB\\VID_0525&PID_A4A9\\X1", "1"}}, "USB001", "",
+    {"OnlyAnotherProduct",
+     {{"USB\\VID_0525&PID_A4A9\\X1", "1"}},
+     "USB001",
+     "",
      // The path lookup knows nothing of identifiers: any interface with that port matches.
      "USB\\VID_0525&PID_A4A9\\X1"},
     {"OnePrinter", {{kOurs, "1"}}, "USB001", "USB001", kOurs},
@@ -39,9 +42,13 @@ const Case kCases[] = {
      {{"DOT4\\VID_04B8&PID_0005\\D1", "5"},
       {"USB\\VID_04B8&PID_0001\\O1", "1"},
       {"USB\\VID_0525&PID_A4A8\\P5", "5"}},
-     "USB005", "USB005", "USB\\VID_0525&PID_A4A8\\P5"},
+     "USB005",
+     "USB005",
+     "USB\\VID_0525&PID_A4A8\\P5"},
     {"FirstMatchIsADot4Interface",
-     {{"DOT4\\VID_0525&PID_A4A8\\D2", "2"}, {"USB\\VID_0525&PID_A4A8\\P2", "3"}}, "USB003", "",
+     {{"DOT4\\VID_0525&PID_A4A8\\D2", "2"}, {"USB\\VID_0525&PID_A4A8\\P2", "3"}},
+     "USB003",
+     "",
      "USB\\VID_0525&PID_A4A8\\P2"},
     // Wine sometimes still lists an unlinked interface when the whole set is walked, sometimes
     // not; the port lookup, which asks the device itself for its interface, never finds it.
@@ -94,8 +101,7 @@ TEST(DiscoveryDebugOutput, PortLookupSendsTheMatchedDevicePathToTheDebugger) {
   ASSERT_TRUE(WineSession::Get().Ready()) << WineSession::Get().Failure();
   Printers printers;
   ASSERT_TRUE(printers.Attach({kOurs, "1"}));
-  const RunResult result =
-      WineSession::Get().Probe({"port", "A4A8", "0525"}, {"WINEDEBUG=+seh"});
+  const RunResult result = WineSession::Get().Probe({"port", "A4A8", "0525"}, {"WINEDEBUG=+seh"});
   // Wine logs the text with its backslashes doubled.
   const std::string logged = harness::DoubledBackslashes(Printers::DevicePathOf(kOurs));
   EXPECT_NE(result.err.find("OutputDebugStringA \"" + logged + "\""), std::string::npos)

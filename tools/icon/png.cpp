@@ -29,7 +29,7 @@ void Chunk(Bytes& out, std::string_view type, const Bytes& payload) {
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), payload.begin(), payload.end());
   PutBe32(out, static_cast<std::uint32_t>(
-                    crc32(0, out.data() + typeStart, static_cast<uInt>(out.size() - typeStart))));
+                   crc32(0, out.data() + typeStart, static_cast<uInt>(out.size() - typeStart))));
 }
 
 std::uint8_t Paeth(int left, int up, int upLeft) {

@@ -21,9 +21,9 @@ const wchar_t* g_device = nullptr;
 const wchar_t* g_file = nullptr;
 
 void Copy() {
-  HANDLE out = ::CreateFileW(g_device, GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE out =
+      ::CreateFileW(g_device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) return;
   HANDLE in = ::CreateFileW(g_file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -79,7 +79,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   tmpl.dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_CENTER | DS_MODALFRAME;
   tmpl.dialog.cx = 120;
   tmpl.dialog.cy = 40;
-  for (std::size_t i = 0; i < sizeof kCaption / sizeof kCaption[0]; ++i) tmpl.title[i] = kCaption[i];
+  for (std::size_t i = 0; i < sizeof kCaption / sizeof kCaption[0]; ++i)
+    tmpl.title[i] = kCaption[i];
   const INT_PTR result = ::DialogBoxIndirectParamW(instance, &tmpl.dialog, nullptr, DialogProc, 0);
   ::LocalFree(argv);
   return result == -1 ? 1 : 0;

@@ -45,7 +45,8 @@ int TimedClick(const Args& args) {
   if (button == nullptr) return 1;
   const Stopwatch clock;
   ::PostMessageW(button, BM_CLICK, 0, 0);
-  if (WaitTop(nullptr, dialog, Ms(args[2]), kClickPollMs) == nullptr) return Fail(L"no message box");
+  if (WaitTop(nullptr, dialog, Ms(args[2]), kClickPollMs) == nullptr)
+    return Fail(L"no message box");
   Line(L"seconds=" + std::to_wstring(clock.Seconds()));
   return 0;
 }

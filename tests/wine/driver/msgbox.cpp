@@ -39,8 +39,8 @@ std::wstring ButtonsOf(HWND box) {
   static const struct {
     int id;
     const wchar_t* name;
-  } kButtons[] = {{IDOK, L"OK"},       {IDCANCEL, L"Cancel"}, {IDABORT, L"Abort"},
-                  {IDRETRY, L"Retry"}, {IDIGNORE, L"Ignore"}, {IDYES, L"Yes"},
+  } kButtons[] = {{IDOK, L"OK"},       {IDCANCEL, L"Cancel"},     {IDABORT, L"Abort"},
+                  {IDRETRY, L"Retry"}, {IDIGNORE, L"Ignore"},     {IDYES, L"Yes"},
                   {IDNO, L"No"},       {IDTRYAGAIN, L"TryAgain"}, {IDCONTINUE, L"Continue"}};
   std::wstring names;
   for (const auto& button : kButtons) {
@@ -64,7 +64,9 @@ int MessageBoxCommand(const Args& args) {
   Line(L"box.caption=" + TextOf(box));
   Line(L"box.text=" + Escaped(TextOf(::GetDlgItem(box, kMessageTextId))));
   Line(L"box.icon=" + IconName(::GetDlgItem(box, kMessageIconId)));
-  Line(L"box.owner=" + std::wstring(owner == dialog ? L"dialog" : owner == nullptr ? L"none" : L"other"));
+  Line(L"box.owner=" + std::wstring(owner == dialog    ? L"dialog"
+                                    : owner == nullptr ? L"none"
+                                                       : L"other"));
   Line(L"box.buttons=" + ButtonsOf(box));
   Line(L"box.dialog_enabled=" + Number(::IsWindowEnabled(dialog) ? 1 : 0));
   Flush();

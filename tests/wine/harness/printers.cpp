@@ -13,8 +13,9 @@ const std::string kScript = TAVI_SOURCE_DIR "/tools/printer.sh";
 Printers::~Printers() { DetachAll(); }
 
 bool Printers::Attach(const FakePrinter& printer) {
-  std::vector<std::string> argv = {kScript, "attach", WineSession::Get().Prefix(),
-                                   printer.instanceId, printer.portNumber, printer.sink};
+  std::vector<std::string> argv = {
+      kScript,     "attach", WineSession::Get().Prefix(), printer.instanceId, printer.portNumber,
+      printer.sink};
   if (!printer.linked) argv.push_back("unlinked");
   m_attached.push_back(printer.instanceId);
   return Run(argv, kWineTimeoutMs * 2).exitCode == 0;

@@ -8,10 +8,10 @@
 namespace harness {
 
 struct FakePrinter {
-  std::string instanceId;    // e.g. USB\VID_0525&PID_A4A8\P1 (upper case, as Wine reads it)
-  std::string portNumber;    // decimal; "-" for no value, "nokey" for no "Device Parameters" key
-  std::string sink = "-";    // the file that receives what is written to it; "-" for none
-  bool linked = true;        // false: the device is present, its interface is not
+  std::string instanceId;  // e.g. USB\VID_0525&PID_A4A8\P1 (upper case, as Wine reads it)
+  std::string portNumber;  // decimal; "-" for no value, "nokey" for no "Device Parameters" key
+  std::string sink = "-";  // the file that receives what is written to it; "-" for none
+  bool linked = true;      // false: the device is present, its interface is not
 };
 
 class Printers {

@@ -1,14 +1,15 @@
 // Running programs from the tests: bounded in time, with their output captured.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 namespace harness {
 
 struct RunResult {
-  int exitCode = -1;      // -1 when killed or not started
+  int exitCode = -1;  // -1 when killed or not started
   bool timedOut = false;
   std::string out;
   std::string err;

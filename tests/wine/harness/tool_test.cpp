@@ -27,8 +27,8 @@ void ToolTest::TearDown() {
 }
 
 void ToolTest::StartTool(const std::vector<std::string>& env, const std::string& exe) {
-  ASSERT_TRUE(m_tool.Start(m_folder, env, exe)) << "the dialog did not appear; log: "
-                                           << ReadFile(m_tool.Log());
+  ASSERT_TRUE(m_tool.Start(m_folder, env, exe))
+      << "the dialog did not appear; log: " << ReadFile(m_tool.Log());
 }
 
 DriverOutput ToolTest::Dump() {

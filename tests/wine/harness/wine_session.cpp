@@ -44,8 +44,8 @@ WineSession::~WineSession() {
 
 bool WineSession::Boot() {
   const char* tmp = getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/tavi-wine-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/tavi-wine-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     m_failure = "no temporary folder";
     return false;
