@@ -2,12 +2,12 @@
 // one otherwise.
 #pragma once
 
-#include <commdlg.h>
-
 #include <string>
 
 #include "framework/file_filter.h"
 #include "framework/wnd.h"
+
+#include <commdlg.h>
 
 namespace framework {
 

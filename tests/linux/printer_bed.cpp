@@ -1,10 +1,9 @@
 #include "tests/linux/printer_bed.h"
 
 #include <fcntl.h>
-#include <glib-unix.h>
-#include <grp.h>
 #include <pty.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+
+#include <glib-unix.h>
 
 namespace printer_bed {
 namespace {

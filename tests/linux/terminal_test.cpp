@@ -2,8 +2,8 @@
 // the message and exit status of every outcome, the progress line, Ctrl-C.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -10,8 +10,8 @@
 
 #include "byte_reader.h"
 #include "expected_icon.h"
-#include "files.h"
 #include "icon_checks.h"
+#include "files.h"
 #include "icon_directory.h"
 
 namespace {

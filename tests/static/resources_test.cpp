@@ -8,8 +8,8 @@
 
 #include "dialog_template.h"
 #include "expected_icon.h"
-#include "files.h"
 #include "icon_checks.h"
+#include "files.h"
 #include "icon_directory.h"
 #include "pe_image.h"
 #include "shipped_exes.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "discovery_world.h"
 #include "platform/memory/memory_platform.h"
+#include "discovery_world.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 // The path lookup, on the in-memory platform; and both lookups one after the other.
-#include "discovery/path_lookup.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "discovery/path_lookup.h"
 #include "discovery/port_lookup.h"
 #include "discovery_world.h"
 

@@ -1,11 +1,10 @@
 // The port lookup, on the in-memory platform.
-#include "discovery/port_lookup.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "discovery/port_lookup.h"
 #include "discovery_world.h"
 
 namespace discovery_test {

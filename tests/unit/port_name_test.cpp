@@ -1,12 +1,11 @@
 // The port name of an interface, on the in-memory platform.
-#include "discovery/port_name.h"
-
 #include <gtest/gtest.h>
 
 #include <cwctype>
 #include <string>
 #include <vector>
 
+#include "discovery/port_name.h"
 #include "discovery_world.h"
 
 namespace discovery_test {

@@ -1,5 +1,7 @@
 // The Upgrade command on the in-memory platform: which message each outcome gives, what reaches
 // the printer, and that everything is released, in order, on every path.
+#include "transfer/upgrade.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +20,6 @@
 #include "tests/unit/test_support.h"
 #include "transfer/device_lock.h"
 #include "transfer/messages.h"
-#include "transfer/upgrade.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 // Running programs from the tests: bounded in time, with their output captured.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace harness {
