@@ -8,6 +8,7 @@ needed=(
   g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth fonts-wqy-microhei imagemagick
+  qemu-system-x86 debootstrap kmod cpio
 )
 
 missing=()
