@@ -6,17 +6,18 @@
 session_start
 
 # Every text of the dialog's template, from the resource script.
-mapfile -t texts < <(sed -n 's/^ *CONTROL "\([^"]\+\)".*/\1/p' /src/res/tavi_marlo.rc)
+mapfile -t texts <<<"$(sed -n 's/^ *CONTROL "\([^"]\+\)".*/\1/p' /src/res/tavi_marlo.rc)"
 
 # show BUILD BITS: starts BUILD's exe from the tool's folder, reads its dialog, takes a picture,
 # checks the word size of its process, then presses Esc.
 show() {
   local build=$1 want_bits=$2
   if ! start_tool "$build" >"/out/dialog-$build.txt"; then
+    echo "note $build: $(tail -3 "/tmp/tool-$build.log")"
     fail "$build: shows its dialog"
     return
   fi
-  ok "$build: shows its dialog"
+  ok "$build: shows its dialog at $(uptime_seconds) s"
   screenshot "dialog-$build"
   check "$build: caption $caption" grep -qxF "caption=$caption" "/out/dialog-$build.txt"
   local text

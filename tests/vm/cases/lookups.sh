@@ -9,49 +9,52 @@ session_start
 readonly ours='USB\VID_0525&PID_A4A8'
 readonly other='USB\VID_0525&PID_0000'
 
-# The registry as the booted prefix has it, to start each scenario from.
-timeout 60 wineserver -k; timeout 60 wineserver -w
-mkdir -p /tmp/registry
-cp "$WINEPREFIX"/*.reg /tmp/registry/
-timeout 30 wineserver -p
-
-# printer.sh registers one printer per Wine command; with this stand-in for wine on the PATH its
-# registrations are gathered into one file and imported at once.
+# printer.sh registers and unplugs one printer per Wine command (several seconds each in the VM);
+# with this stand-in for wine on the PATH its registry changes are gathered into one file instead,
+# imported at once.
 mkdir -p /tmp/batch
 cat >/tmp/batch/wine <<'SHIM'
 #!/bin/sh
-if [ "$1 $2" = "reg import" ]; then
-  path=$(printf '%s' "$3" | sed 's/^Z://; s|\\|/|g')
-  if [ -s /tmp/batch/all.reg ]; then tail -n +2 "$path" >>/tmp/batch/all.reg; else cat "$path" >/tmp/batch/all.reg; fi
-  exit 0
-fi
-exec /usr/bin/wine "$@"
+batch=/tmp/batch/all.reg
+[ -s $batch ] || printf 'Windows Registry Editor Version 5.00\r\n\r\n' >$batch
+case "$1 $2" in
+  "reg import")
+    path=$(printf '%s' "$3" | sed 's/^Z://; s|\\|/|g')
+    tail -n +2 "$path" >>$batch ;;
+  "reg delete")
+    printf '[-%s]\r\n\r\n' "$(printf '%s' "$3" | sed 's/^HKLM\\/HKEY_LOCAL_MACHINE\\/')" >>$batch ;;
+  *) exec /usr/bin/wine "$@" ;;
+esac
 SHIM
 chmod +x /tmp/batch/wine
+batched() { PATH=/tmp/batch:$PATH /src/tools/printer.sh "$@"; }
+import_batch() {
+  timeout 600 wine reg import 'Z:\tmp\batch\all.reg' >/dev/null 2>&1
+  local rc=$?
+  rm -f /tmp/batch/all.reg
+  return $rc
+}
+step() { echo "note $(uptime_seconds) s: $*"; }
 
 # scenario NAME PORT_ASKED WANT_PORT WANT_PATH_OF INSTANCE=PORT...: registers the printers in a
-# fresh registry, then runs both probes.
+# registry without printers, runs both probes and unplugs them again.
 scenario() {
   local name=$1 asked=$2 want_port=$3 want_path_of=$4
   shift 4
-  timeout 60 wineserver -k; timeout 60 wineserver -w
-  cp /tmp/registry/*.reg "$WINEPREFIX/"
-  timeout 30 wineserver -p
-  rm -f /tmp/batch/all.reg
   local printer
   for printer in "$@"; do
-    PATH=/tmp/batch:$PATH /src/tools/printer.sh attach "$WINEPREFIX" "${printer%=*}" "${printer##*=}" - ||
+    batched attach "$WINEPREFIX" "${printer%=*}" "${printer##*=}" - ||
       { fail "$name: registering ${printer%=*}"; return; }
   done
-  if ! timeout 300 wine reg import 'Z:\tmp\batch\all.reg' >/dev/null 2>&1; then
-    fail "$name: importing the registrations"
-    return
-  fi
+  step "$name: $# printers listed"
+  import_batch || { fail "$name: importing the registrations"; return; }
+  step "$name: registered"
   local build
   for build in i686 x64; do
     timeout 120 wine "/$build/tavi_probe.exe" port A4A8 0525 >"/out/$name-$build.txt" 2>/dev/null
     timeout 120 wine "/$build/tavi_probe.exe" path "$asked" >>"/out/$name-$build.txt" 2>/dev/null
   done
+  step "$name: probed"
   check "$name: the i686 and x64 lookups agree" diff "/out/$name-i686.txt" "/out/$name-x64.txt"
   check "$name: port lookup gives '$want_port'" \
     [ "$(value_of port <"/out/$name-i686.txt")" = "$want_port" ]
@@ -61,6 +64,8 @@ scenario() {
   fi
   check "$name: path lookup of $asked gives '$want_path'" \
     [ "$(value_of path <"/out/$name-i686.txt")" = "$want_path" ]
+  for printer in "$@"; do batched detach "$WINEPREFIX" "${printer%=*}"; done
+  import_batch || fail "$name: unplugging the printers"
 }
 
 # many COUNT: COUNT-1 printers of another product, then ours, last in the registry's order.
@@ -74,8 +79,8 @@ scenario one-printer USB001 USB001 "$ours\\P1" "$ours\\P1=1"
 scenario three-printers USB005 USB005 "$ours\\P5" 'USB\VID_04B8&PID_0001\O1=1' "$ours\\P5=5" \
   'USB\VID_0525&PID_A4A9\X1=2'
 scenario dot4-interface-first USB003 "" "$ours\\P2" 'DOT4\VID_0525&PID_A4A8\D2=2' "$ours\\P2=3"
-mapfile -t printers < <(many 127)
+mapfile -t printers <<<"$(many 127)"
 scenario 127-devices USB003 USB003 "$ours\\Z127" "${printers[@]}"
-mapfile -t printers < <(many 128)
+mapfile -t printers <<<"$(many 128)"
 scenario 128-devices USB003 "" "$ours\\Z128" "${printers[@]}"
 finish

@@ -4,14 +4,16 @@
 # status is the number of failures).
 # shellcheck shell=bash
 set -uo pipefail
-# shellcheck source=tools/wine-env.sh
-. /src/tools/wine-env.sh
+# The settings the prefix was booted with when the image was built.
+# shellcheck source=/dev/null
+. /root/wine.env
 
 readonly driver=/x64/tavi_driver.exe
 caption=$(sed -n 's/^CAPTION "\(.*\)"$/\1/p' /src/res/tavi_marlo.rc)
 readonly caption
 failures=0
 
+uptime_seconds() { cut -d' ' -f1 /proc/uptime; }
 ok() { echo "ok $*"; }
 fail() {
   echo "FAIL $*"
@@ -28,12 +30,21 @@ finish() {
   exit "$failures"
 }
 
+# A display and a persistent server for every Wine command of the payload; the prefix is booted.
+xvfb=
 session_start() {
-  wine_env_start /root >/dev/null
+  Xvfb :1 -screen 0 1280x1024x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+  xvfb=$!
+  export DISPLAY=:1
+  local tries=0
+  until [ -e /tmp/.X11-unix/X1 ] || ((tries++ > 100)); do sleep 0.1; done
+  timeout 60 wineserver -p >>/tmp/wine.log 2>&1
+  echo "note Wine session ready at $(uptime_seconds) s"
 }
 session_stop() {
-  wine_env_stop
-  timeout 30 wineserver -w 2>/dev/null || true
+  timeout 30 wineserver -k >/dev/null 2>&1
+  timeout 30 wineserver -w >/dev/null 2>&1
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null
 }
 
 drive() { timeout 120 wine "$driver" "$@"; }
@@ -41,8 +52,12 @@ drive() { timeout 120 wine "$driver" "$@"; }
 # The dialog, once the tool has shown it: its first start in a cold VM can take a while.
 wait_dialog() {
   local until=$((SECONDS + 120))
+  local reading
   while ((SECONDS < until)); do
-    if drive dump "$caption" 2>/dev/null; then return 0; fi
+    if reading=$(drive dump "$caption" 2>/dev/null); then
+      printf '%s\n' "$reading"
+      return 0
+    fi
   done
   return 1
 }
