@@ -114,7 +114,7 @@ run() {
   local payload=$1 out=$2
   shift 2
   local dir
-  dir=$(image | tail -1)
+  dir=$(image | tail -1) || return
   mkdir -p "$out"
   out=$(cd "$out" && pwd)
   local began=$SECONDS rc=0
@@ -125,6 +125,7 @@ run() {
 }
 
 run_case() {
+  skip_unless_qemu
   local name=$1 out=$2 rc=0
   rm -rf "$out"
   mkdir -p "$out"
@@ -137,7 +138,9 @@ run_case() {
     echo "vm: screenshot ${shot%.xwd}.png"
   done
   if [ "$rc" -ne 0 ]; then
-    echo "vm: case $name FAILED ($rc); the console's end:"
+    echo "vm: case $name FAILED ($rc):"
+    grep -a '^FAIL ' "$out/console.log" | tr -d '\r'
+    echo "vm: the console's end:"
     tail -60 "$out/console.log" | tr -d '\r'
   else
     grep -a '^\(ok\|figure\|note\) ' "$out/console.log" | tr -d '\r' || true

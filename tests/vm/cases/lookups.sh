@@ -60,7 +60,7 @@ scenario() {
     [ "$(value_of port <"/out/$name-i686.txt")" = "$want_port" ]
   local want_path=
   if [ -n "$want_path_of" ]; then
-    want_path='\\?\'$(printf '%s' "$want_path_of" | tr '\\A-Z' '#a-z')'#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}'
+    want_path="\\\\?\\$(printf '%s' "$want_path_of" | tr '\\A-Z' '#a-z')#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}"
   fi
   check "$name: path lookup of $asked gives '$want_path'" \
     [ "$(value_of path <"/out/$name-i686.txt")" = "$want_path" ]

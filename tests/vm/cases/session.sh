@@ -1,7 +1,7 @@
 # Sourced by the payloads inside the VM: the Wine session on the VM's booted prefix (the same
 # settings as the tool's other Wine runs), the tool's texts from their home, the driver, and the
-# reporting of checks ("ok NAME" / "FAIL NAME: why" lines on the console; the payload's exit
-# status is the number of failures).
+# reporting of checks ("ok NAME" / "FAIL NAME" lines on the console; the payload fails when one
+# check did).
 # shellcheck shell=bash
 set -uo pipefail
 # The settings the prefix was booted with when the image was built.
@@ -27,7 +27,8 @@ check() {
 }
 finish() {
   session_stop
-  exit "$failures"
+  echo "note $failures checks failed"
+  exit $((failures == 0 ? 0 : 1))
 }
 
 # A display and a persistent server for every Wine command of the payload; the prefix is booted.
@@ -121,6 +122,7 @@ attach_gadget_printer() {
 
 # upgrade FILE MS: types FILE's path into the dialog, presses confirm and waits up to MS for the
 # tool's message box, whose text goes to box_text; the box is then answered.
+# shellcheck disable=SC2034  # read by the payloads
 box_text=
 upgrade() {
   drive set-text "$caption" "$path_control" "Z:${1//\//\\}" >/dev/null
