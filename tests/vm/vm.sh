@@ -92,7 +92,7 @@ image() {
     rm -rf "$dir.new"
     "$here/recipe/build.sh" "$dir.new" "${TAVI_VM_MIRROR:-}" >&2
     echo >&2 "vm: $(date +%T) first boot: i386 packages, Wine prefix"
-    if ! boot "$dir.new/root.img" /sbin/tavi-prepare "$dir.new/prepare.log" "$prepare_timeout" \
+    if ! boot "$dir.new/root.img" /src/tests/vm/recipe/prepare.sh "$dir.new/prepare.log" "$prepare_timeout" \
         keep "src=$src"; then
       tail -40 "$dir.new/prepare.log" >&2
       return 1

@@ -24,7 +24,8 @@ step() { echo "vm-build: $(date +%T) $*"; }
 step "kernel"
 package=$(apt-cache depends linux-image-amd64 | sed -n 's/^ *Depends: \(linux-image-[0-9].*-amd64\)$/\1/p' | head -1)
 [ -n "$package" ] || { echo "vm-build: no current linux-image-*-amd64 in the archive" >&2; exit 1; }
-(cd "$dest" && apt-get download -q "$package" 2>&1 | grep -v unsandboxed || true)
+(cd "$dest" && apt-get download -q "$package" >"$dest/download.log" 2>&1) ||
+  { cat "$dest/download.log" >&2; exit 1; }
 dpkg-deb -x "$dest/$package"_*.deb "$dest/kernel"
 rm -f "$dest/$package"_*.deb
 version=$(ls "$dest/kernel/lib/modules")
@@ -61,7 +62,6 @@ step "root: modules, init"
 mkdir -p "$root/lib/modules"
 cp -a "$dest/kernel/lib/modules/$version" "$root/lib/modules/"
 install -m 755 "$here/init" "$root/sbin/tavi-init"
-install -m 755 "$here/prepare.sh" "$root/sbin/tavi-prepare"
 mkdir -p "$root/src" "$root/out"
 echo tavi-vm >"$root/etc/hostname"
 umount "$root/proc" && mounted=()

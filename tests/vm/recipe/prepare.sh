@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# The payload of the VM's first boot, whose result is kept: configures the i386 packages (their
-# scripts run 32-bit programs, which only the VM executes) and boots the Wine prefix /root/prefix
-# with the settings of the tool's own Wine runs.
+# The payload of the VM's first boot, whose result is kept (run from the source tree): configures
+# the i386 packages (their scripts run 32-bit programs, which only the VM executes) and boots the
+# Wine prefix /root/prefix with the settings of the tool's own Wine runs.
 set -euo pipefail
 dpkg --configure -a
+rm -rf /root/prefix
 # shellcheck source=/dev/null
 . /src/tools/wine-env.sh
+# Its time limits are the host's; the VM's software CPU is many times slower (booting the prefix
+# took 3 to over 4 minutes here), so each limit is stretched.
+timeout() { command timeout "$(($1 * 6))" "${@:2}"; }
 wine_env_start /root
+unset -f timeout
 # Later runs take the same settings without booting the prefix again (minutes in the VM).
 export -p | grep -E '^declare -x (WINE[A-Z]*|LC_ALL)=' >/root/wine.env
 wine_env_stop
