@@ -48,7 +48,7 @@ session_stop() {
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null
 }
 
-drive() { timeout 120 wine "$driver" "$@"; }
+drive() { timeout 300 wine "$driver" "$@"; }
 
 # The dialog, once the tool has shown it: its first start in a cold VM can take a while.
 wait_dialog() {

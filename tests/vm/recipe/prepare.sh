@@ -3,8 +3,11 @@
 # the i386 packages (their scripts run 32-bit programs, which only the VM executes) and boots the
 # Wine prefix /root/prefix with the settings of the tool's own Wine runs.
 set -euo pipefail
+trap 'echo "prepare: failed; the end of the Wine log:"; tail -20 /root/wine.log' ERR
+echo "prepare: $(cut -d' ' -f1 /proc/uptime) s: configuring the i386 packages"
 dpkg --configure -a
 rm -rf /root/prefix
+echo "prepare: $(cut -d' ' -f1 /proc/uptime) s: booting the prefix"
 # shellcheck source=/dev/null
 . /src/tools/wine-env.sh
 # Its time limits are the host's; the VM's software CPU is many times slower (booting the prefix
@@ -12,11 +15,14 @@ rm -rf /root/prefix
 timeout() { command timeout "$(($1 * 6))" "${@:2}"; }
 wine_env_start /root
 unset -f timeout
+# Without the 32-bit side the prefix would run no 32-bit program.
+[ -e /root/prefix/drive_c/windows/syswow64/kernel32.dll ] ||
+  { echo "prepare: the prefix has no 32-bit side"; false; }
 # Later runs take the same settings without booting the prefix again (minutes in the VM).
 export -p | grep -E '^declare -x (WINE[A-Z]*|LC_ALL)=' >/root/wine.env
 wine_env_stop
 timeout 60 wineserver -w || true
 # The prefix copies Wine's DLLs; links instead keep the image small.
 hardlink -q /root/prefix /usr/lib/x86_64-linux-gnu/wine /usr/lib/i386-linux-gnu/wine
-fstrim /
+fstrim / || true
 echo "prepare: prefix ready, $(du -sh /root/prefix | cut -f1)"
