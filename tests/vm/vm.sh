@@ -62,7 +62,7 @@ boot() {  # image, payload (path inside the VM), log, timeout, writable?, shares
     -accel tcg,thread=multi -cpu max,-smap -smp 2 -m 4096 -nographic -no-reboot -nic none \
     -kernel "$kernel_dir/vmlinuz" -initrd "$kernel_dir/initrd.img" \
     -append "console=ttyS0 panic=-1 quiet loglevel=3 tavi.payload=$payload tavi.shares=$list ${TAVI_VM_APPEND:-}" \
-    -drive "file=$image,format=raw,if=virtio,discard=unmap" "${args[@]}" </dev/null >"$log" 2>&1 || rc=$?
+    -drive "file=$image,format=raw,if=virtio" "${args[@]}" </dev/null >"$log" 2>&1 || rc=$?
   if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
     echo "vm: the VM did not finish within $limit s" >&2
     return 124

@@ -24,5 +24,4 @@ wine_env_stop
 timeout 60 wineserver -w || true
 # The prefix copies Wine's DLLs; links instead keep the image small.
 hardlink -q /root/prefix /usr/lib/x86_64-linux-gnu/wine /usr/lib/i386-linux-gnu/wine
-fstrim / || true
 echo "prepare: prefix ready, $(du -sh /root/prefix | cut -f1)"
