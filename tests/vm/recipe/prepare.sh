@@ -13,7 +13,15 @@ echo "prepare: $(cut -d' ' -f1 /proc/uptime) s: booting the prefix"
 # Its time limits are the host's; the VM's software CPU is many times slower (booting the prefix
 # took 3 to over 4 minutes here), so each limit is stretched.
 timeout() { command timeout "$(($1 * 6))" "${@:2}"; }
-wine_env_start /root
+# Debian's wine command prefers the 32-bit loader, whose programs fail here while the new
+# prefix's 32-bit side is being set up ("could not load kernel32.dll"): the prefix is booted and
+# set by the 64-bit one.
+mkdir -p /tmp/wine64
+printf '#!/bin/sh
+exec /usr/lib/wine/wine64 "$@"
+' >/tmp/wine64/wine
+chmod +x /tmp/wine64/wine
+PATH=/tmp/wine64:$PATH wine_env_start /root
 unset -f timeout
 # Without the 32-bit side the prefix would run no 32-bit program.
 [ -e /root/prefix/drive_c/windows/syswow64/kernel32.dll ] ||
