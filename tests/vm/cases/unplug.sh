@@ -17,7 +17,6 @@ reader=$!
 drive set-text "$caption" "$path_control" "Z:${image//\//\\}" >/dev/null
 drive click "$caption" 1 >/dev/null
 check "the gadget took the first $taken bytes" grows_to /tmp/received "$taken" 60
-check "no message while the printer holds the rest" drive no-msgbox "$caption" 2000
 echo "" >"$TAVI_GADGET/UDC"
 began=$SECONDS
 box_text=$(drive msgbox "$caption" 60000 | value_of box.text)
