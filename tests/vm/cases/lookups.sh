@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The shipped exe's two printer lookups (its 32-bit device-setup records) give what its 64-bit
+# twin's give, on the same registry: the probe of each build, on printers registered the way the
+# USB printing-support driver registers them.
+# shellcheck source=tests/vm/cases/session.sh
+. /src/tests/vm/cases/session.sh
+session_start
+
+readonly ours='USB\VID_0525&PID_A4A8'
+readonly other='USB\VID_0525&PID_0000'
+
+# printer.sh registers and unplugs one printer per Wine command (several seconds each in the VM);
+# with this stand-in for wine on the PATH its registry changes are gathered into one file instead,
+# imported at once.
+mkdir -p /tmp/batch
+cat >/tmp/batch/wine <<'SHIM'
+#!/bin/sh
+batch=/tmp/batch/all.reg
+[ -s $batch ] || printf 'Windows Registry Editor Version 5.00\r\n\r\n' >$batch
+case "$1 $2" in
+  "reg import")
+    path=$(printf '%s' "$3" | sed 's/^Z://; s|\\|/|g')
+    tail -n +2 "$path" >>$batch ;;
+  "reg delete")
+    printf '[-%s]\r\n\r\n' "$(printf '%s' "$3" | sed 's/^HKLM\\/HKEY_LOCAL_MACHINE\\/')" >>$batch ;;
+  *) exec /usr/bin/wine "$@" ;;
+esac
+SHIM
+chmod +x /tmp/batch/wine
+batched() { PATH=/tmp/batch:$PATH /src/tools/printer.sh "$@"; }
+import_batch() {
+  timeout 600 wine reg import 'Z:\tmp\batch\all.reg' >/dev/null 2>&1
+  local rc=$?
+  rm -f /tmp/batch/all.reg
+  return $rc
+}
+step() { echo "note $(uptime_seconds) s: $*"; }
+
+# scenario NAME PORT_ASKED WANT_PORT WANT_PATH_OF INSTANCE=PORT...: registers the printers in a
+# registry without printers, runs both probes and unplugs them again.
+scenario() {
+  local name=$1 asked=$2 want_port=$3 want_path_of=$4
+  shift 4
+  local printer
+  for printer in "$@"; do
+    batched attach "$WINEPREFIX" "${printer%=*}" "${printer##*=}" - ||
+      { fail "$name: registering ${printer%=*}"; return; }
+  done
+  step "$name: $# printers listed"
+  import_batch || { fail "$name: importing the registrations"; return; }
+  step "$name: registered"
+  local build
+  for build in i686 x64; do
+    timeout 120 wine "/$build/tavi_probe.exe" port A4A8 0525 >"/out/$name-$build.txt" 2>/dev/null
+    timeout 120 wine "/$build/tavi_probe.exe" path "$asked" >>"/out/$name-$build.txt" 2>/dev/null
+  done
+  step "$name: probed"
+  check "$name: the i686 and x64 lookups agree" diff "/out/$name-i686.txt" "/out/$name-x64.txt"
+  check "$name: port lookup gives '$want_port'" \
+    [ "$(value_of port <"/out/$name-i686.txt")" = "$want_port" ]
+  local want_path=
+  if [ -n "$want_path_of" ]; then
+    want_path="\\\\?\\$(printf '%s' "$want_path_of" | tr '\\A-Z' '#a-z')#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}"
+  fi
+  check "$name: path lookup of $asked gives '$want_path'" \
+    [ "$(value_of path <"/out/$name-i686.txt")" = "$want_path" ]
+  for printer in "$@"; do batched detach "$WINEPREFIX" "${printer%=*}"; done
+  import_batch || fail "$name: unplugging the printers"
+}
+
+# many COUNT: COUNT-1 printers of another product, then ours, last in the registry's order.
+many() {
+  local i
+  for ((i = 1; i < $1; i++)); do printf '%s\\N%03d=4\n' "$other" "$i"; done
+  printf '%s\\Z%03d=3\n' "$ours" "$1"
+}
+
+scenario one-printer USB001 USB001 "$ours\\P1" "$ours\\P1=1"
+scenario three-printers USB005 USB005 "$ours\\P5" 'USB\VID_04B8&PID_0001\O1=1' "$ours\\P5=5" \
+  'USB\VID_0525&PID_A4A9\X1=2'
+scenario dot4-interface-first USB003 "" "$ours\\P2" 'DOT4\VID_0525&PID_A4A8\D2=2' "$ours\\P2=3"
+mapfile -t printers <<<"$(many 127)"
+scenario 127-devices USB003 USB003 "$ours\\Z127" "${printers[@]}"
+mapfile -t printers <<<"$(many 128)"
+scenario 128-devices USB003 "" "$ours\\Z128" "${printers[@]}"
+finish

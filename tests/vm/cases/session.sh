@@ -1,0 +1,144 @@
+# Sourced by the payloads inside the VM: the Wine session on the VM's booted prefix (the same
+# settings as the tool's other Wine runs), the tool's texts from their home, the driver, and the
+# reporting of checks ("ok NAME" / "FAIL NAME" lines on the console; the payload fails when one
+# check did).
+# shellcheck shell=bash
+set -uo pipefail
+# The settings the prefix was booted with when the image was built.
+# shellcheck source=/dev/null
+. /root/wine.env
+
+readonly driver=/x64/tavi_driver.exe
+# shellcheck source=tools/facts.sh
+. /src/tools/facts.sh
+caption=$(fact DIALOG_CAPTION)
+readonly caption
+failures=0
+
+uptime_seconds() { cut -d' ' -f1 /proc/uptime; }
+ok() { echo "ok $*"; }
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
+# check NAME COMMAND...: one check, passed when COMMAND succeeds.
+check() {
+  local name=$1
+  shift
+  if "$@"; then ok "$name"; else fail "$name"; fi
+}
+finish() {
+  session_stop
+  echo "note $failures checks failed"
+  exit $((failures == 0 ? 0 : 1))
+}
+
+# A display and a persistent server for every Wine command of the payload; the prefix is booted.
+xvfb=
+session_start() {
+  Xvfb :1 -screen 0 1280x1024x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
+  xvfb=$!
+  export DISPLAY=:1
+  local tries=0
+  until [ -e /tmp/.X11-unix/X1 ] || ((tries++ > 100)); do sleep 0.1; done
+  timeout 60 wineserver -p >>/tmp/wine.log 2>&1
+  echo "note Wine session ready at $(uptime_seconds) s"
+}
+session_stop() {
+  timeout 30 wineserver -k >/dev/null 2>&1
+  timeout 30 wineserver -w >/dev/null 2>&1
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null
+}
+
+drive() { timeout 300 wine "$driver" "$@"; }
+
+# The dialog, once the tool has shown it: its first start in a cold VM can take a while.
+wait_dialog() {
+  local until=$((SECONDS + 120))
+  local reading
+  while ((SECONDS < until)); do
+    if reading=$(drive dump "$caption" 2>/dev/null); then
+      printf '%s\n' "$reading"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The ids of the Wine processes whose command line names PROGRAM.
+pids_of() {
+  local entry
+  for entry in /proc/[0-9]*; do
+    case $(readlink "$entry/exe" 2>/dev/null) in */wine*) ;; *) continue ;; esac
+    if tr '\0' ' ' <"$entry/cmdline" 2>/dev/null | grep -q -- "$1"; then echo "${entry#/proc/}"; fi
+  done
+}
+
+# 32 or 64: the word size of the ELF program a process runs (Wine's loader or preloader).
+bits_of() {
+  local class
+  class=$(od -An -tu1 -j4 -N1 "/proc/$1/exe" 2>/dev/null | tr -d ' ')
+  case $class in 1) echo 32 ;; 2) echo 64 ;; *) echo unknown ;; esac
+}
+
+# Waits up to SECONDS for process PID to end.
+ended_within() {
+  local pid=$1 until=$((SECONDS + $2))
+  while kill -0 "$pid" 2>/dev/null; do
+    ((SECONDS < until)) || return 1
+    sleep 0.2
+  done
+}
+
+# The value of KEY in the driver's KEY=VALUE output.
+value_of() { sed -n "s/^$1=//p" | head -1; }
+
+screenshot() { xwd -root -silent -display "$DISPLAY" >"/out/$1.xwd"; }
+
+# A message of the tool, from its home.
+message() { sed -n "s/^constexpr wchar_t $1\[\] = L\"\(.*\)\";$/\1/p" /src/transfer/messages.h; }
+path_control=$(sed -n 's/^#define IDC_PATH \([0-9]*\)$/\1/p' /src/res/resource.h)
+readonly path_control
+
+# start_tool BUILD: BUILD's exe, started from the folder /tmp/tool; waits for its dialog and
+# prints the driver's reading of it. tool_pid: its Wine process.
+tool_pid=
+start_tool() {
+  mkdir -p /tmp/tool
+  cp "/$1/tavi_marlo.exe" /tmp/tool/
+  (cd /tmp/tool && exec timeout 900 wine /tmp/tool/tavi_marlo.exe >>"/tmp/tool-$1.log" 2>&1) &
+  wait_dialog || return 1
+  tool_pid=$(pids_of tavi_marlo.exe | head -1)
+}
+# Presses 退出 and waits for the tool to end.
+stop_tool() {
+  drive click "$caption" 2 >/dev/null
+  ended_within "${tool_pid:-0}" 30
+}
+
+# The printer gadget as the USB printing-support driver would register it, its device link at
+# the real usblp node.
+attach_gadget_printer() {
+  /src/tools/printer.sh attach "$WINEPREFIX" 'USB\VID_0525&PID_A4A8\VM0001' 1 /dev/usb/lp0
+}
+
+# upgrade FILE MS: types FILE's path into the dialog, presses confirm and waits up to MS for the
+# tool's message box, whose text goes to box_text; the box is then answered.
+# shellcheck disable=SC2034  # read by the payloads
+box_text=
+upgrade() {
+  drive set-text "$caption" "$path_control" "Z:${1//\//\\}" >/dev/null
+  drive click "$caption" 1 >/dev/null
+  # shellcheck disable=SC2034  # read by the payloads
+  box_text=$(drive msgbox "$caption" "$2" | value_of box.text)
+}
+
+# Waits up to SECONDS for FILE to hold BYTES bytes; true when it does.
+grows_to() {
+  local file=$1 bytes=$2 until=$((SECONDS + $3))
+  until [ "$(stat -c %s "$file" 2>/dev/null || echo 0)" -ge "$bytes" ]; do
+    ((SECONDS < until)) || return 1
+    sleep 0.2
+  done
+}
+sha() { sha256sum <"$1" | cut -c1-64; }

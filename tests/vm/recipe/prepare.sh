@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The payload of the VM's first boot, whose result is kept (run from the source tree): configures
+# the i386 packages (their scripts run 32-bit programs, which only the VM executes) and boots the
+# Wine prefix /root/prefix with the settings of the tool's own Wine runs.
+set -euo pipefail
+trap 'echo "prepare: failed; the end of the Wine log:"; tail -20 /root/wine.log' ERR
+echo "prepare: $(cut -d' ' -f1 /proc/uptime) s: configuring the i386 packages"
+dpkg --configure -a
+rm -rf /root/prefix
+echo "prepare: $(cut -d' ' -f1 /proc/uptime) s: booting the prefix"
+# shellcheck source=/dev/null
+. /src/tools/wine-env.sh
+# Its time limits are the host's; the VM's software CPU is many times slower (booting the prefix
+# took 3 to over 4 minutes here), so each limit is stretched.
+# shellcheck disable=SC2317  # called by the sourced recipe
+timeout() { command timeout "$(($1 * 6))" "${@:2}"; }
+# Debian's wine command prefers the 32-bit loader, whose programs fail here while the new
+# prefix's 32-bit side is being set up ("could not load kernel32.dll"): the prefix is booted and
+# set by the 64-bit one.
+mkdir -p /tmp/wine64
+printf '#!/bin/sh
+exec /usr/lib/wine/wine64 "$@"
+' >/tmp/wine64/wine
+chmod +x /tmp/wine64/wine
+PATH=/tmp/wine64:$PATH wine_env_start /root
+unset -f timeout
+# Without the 32-bit side the prefix would run no 32-bit program.
+[ -e /root/prefix/drive_c/windows/syswow64/kernel32.dll ] ||
+  { echo "prepare: the prefix has no 32-bit side"; false; }
+# Later runs take the same settings without booting the prefix again (minutes in the VM).
+export -p | grep -E '^declare -x (WINE[A-Z]*|LC_ALL)=' >/root/wine.env
+wine_env_stop
+timeout 60 wineserver -w || true
+# The prefix copies Wine's DLLs; links instead keep the image small.
+hardlink -q /root/prefix /usr/lib/x86_64-linux-gnu/wine /usr/lib/i386-linux-gnu/wine
+echo "prepare: prefix ready, $(du -sh /root/prefix | cut -f1)"

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Figures of the real stack, asserted nowhere: in the test VM (tests/vm), the shipped exe's
+# upgrade through the kernel's USB printer driver to a printer gadget against a bare loop of
+# 64 KiB writes to the same /dev/usb/lp0 in the same boot; and the VM's cold and cached times.
+#   tools/bench-vm.sh [MiB]     the image's size; default 64
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+mib=${1:-64}
+"$root/tools/setup.sh"
+"$root/tools/build.sh" i686 x64 >/dev/null
+
+out="$root/build/vm-bench"
+rm -rf "$out"
+mkdir -p "$out"
+began=$SECONDS
+"$root/tests/vm/vm.sh" image >/dev/null
+echo "bench-vm: VM ready in $((SECONDS - began)) s"
+TAVI_VM_APPEND="tavi.mib=$mib" "$root/tests/vm/vm.sh" case bench "$out/run" 2>&1 | sed -n 's/^figure /bench-vm: /p; s/^vm: boot and payload took \(.*\);.*/bench-vm: cached run (boot, Wine session, benchmark): \1/p; s/^vm: cached image (\(.*\))/bench-vm: \1/p; s/^FAIL /bench-vm: FAILED: /p'
