@@ -347,6 +347,12 @@ class Fixture:
             command = [program]
         self.process = session.start(command, self.folder)
         self.app = application(pyatspi, self.process)
+        if self.app is None and self.process.poll() == 2:
+            # Seen once on a heavily loaded machine: the program found no display on a server
+            # that had just answered. One more start tells such a hiccup from a fault.
+            print("note: the program found no display; starting it once more", flush=True)
+            self.process = session.start(command, self.folder)
+            self.app = application(pyatspi, self.process)
         self.frame = self.app and window_named(self.app, "欢迎使用")
         if not check(self.frame is not None, "the dialog appears"):
             raise SystemExit(self.finish())
