@@ -56,6 +56,9 @@ endfunction()
 # so tools (and the static checks) would not see the delay-loaded DLLs. After the link, this fills
 # it in from the link map, behind the null descriptor that ends the table.
 function(delay_load_directory target)
+  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+    return()  # the i686 build has no delay imports (see the top-level CMakeLists.txt)
+  endif()
   set(map "${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
   target_sources(${target} PRIVATE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/delay_load_end.cpp")
   target_link_options(${target} PRIVATE "LINKER:-Map=${map}"
