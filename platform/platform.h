@@ -1,6 +1,7 @@
 // The seam between the tool's logic and the operating system. Each operation keeps the name,
 // arguments, results and error codes of the Win32 call it stands for, so the Win32 side is a
-// one-line pass-through and the in-memory side can be described by tests as data.
+// one-line pass-through (save where Wine's writes to a device differ from Windows', see there)
+// and the in-memory side can be described by tests as data.
 #pragma once
 
 #include "platform/win32_types.h"

@@ -5,6 +5,11 @@
 namespace platform {
 namespace {
 
+bool RunsOnWine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 class Win32 final : public Platform {
  public:
   DWORD GetLastError() override { return ::GetLastError(); }
@@ -64,9 +69,24 @@ class Win32 final : public Platform {
                 OVERLAPPED* overlapped) override {
     return ::ReadFile(file, buffer, toRead, read, overlapped);
   }
+  // Windows completes a write to a device once its driver has sent the bytes. Wine opens a
+  // device node of its host non-blocking, so there the write returns once the host's driver has
+  // queued them, and a close straight after may drop that tail: the Linux USB printer driver
+  // cancels what is still in flight when its node is closed. So under Wine a null write follows
+  // each device write; Wine holds it until the node takes writes again, that is until what came
+  // before has gone out, and it fails when the device went away meanwhile. Bytes that were only
+  // queued then count as not written.
   BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
                  OVERLAPPED* overlapped) override {
-    return ::WriteFile(file, buffer, toWrite, written, overlapped);
+    if (::WriteFile(file, buffer, toWrite, written, overlapped) == FALSE) return FALSE;
+    if (!m_onWine || overlapped != nullptr || toWrite == 0 ||
+        ::GetFileType(file) != FILE_TYPE_CHAR) {
+      return TRUE;
+    }
+    DWORD none = 0;
+    if (::WriteFile(file, buffer, 0, &none, nullptr) != FALSE) return TRUE;
+    if (written != nullptr) *written = 0;
+    return FALSE;
   }
   BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) override {
     return ::GetFileSizeEx(file, size);
@@ -81,6 +101,9 @@ class Win32 final : public Platform {
                       const wchar_t* name) override {
     return ::CreateMutexW(security, initialOwner, name);
   }
+
+ private:
+  const bool m_onWine = RunsOnWine();
 };
 
 }  // namespace
