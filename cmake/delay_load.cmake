@@ -2,12 +2,18 @@
 # program first calls one of its functions, so the dialog does not wait for DLLs that only the
 # Browse button or the upgrade need.
 #
-# delay_load_library(<target> <dll>) makes an interface target that links <dll> delay-loaded in
-# place of its import library. The export list is taken from the toolchain's own import library
-# of that DLL, so every function it declares can be called; dlltool turns the list into an import
-# library whose calls go through the C run-time's delay-load helper (__delayLoadHelper2).
+# delay_load_library(<target> <dll> <definition>) makes an interface target that links <dll>
+# delay-loaded in place of its import library. The export list is taken from the toolchain's own
+# import library of that DLL, so every function it declares can be called; dlltool turns the list
+# into an import library whose calls go through the C run-time's delay-load helper
+# (__delayLoadHelper2).
+#
+# <definition> is the compile definition under which the DLL's header declares its functions
+# without dllimport. Users of the target get it, so that their calls go to the thunks by name
+# instead of through the slots: otherwise nothing refers to the thunks, and on i686 section GC
+# drops them and leaves their slots empty, a jump to address 0 on the first call.
 
-function(delay_load_library target dll)
+function(delay_load_library target dll definition)
   set(out "${CMAKE_BINARY_DIR}/delay_load")
   file(MAKE_DIRECTORY "${out}")
 
@@ -50,15 +56,13 @@ function(delay_load_library target dll)
 
   add_library(${target} INTERFACE)
   target_link_libraries(${target} INTERFACE "${out}/lib${dll}_delay.a")
+  target_compile_definitions(${target} INTERFACE "${definition}")
 endfunction()
 
 # GNU ld links the delay-import descriptors but leaves the header's delay-import directory empty,
 # so tools (and the static checks) would not see the delay-loaded DLLs. After the link, this fills
 # it in from the link map, behind the null descriptor that ends the table.
 function(delay_load_directory target)
-  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
-    return()  # the i686 build has no delay imports (see the top-level CMakeLists.txt)
-  endif()
   set(map "${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
   target_sources(${target} PRIVATE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/delay_load_end.cpp")
   target_link_options(${target} PRIVATE "LINKER:-Map=${map}"

@@ -29,6 +29,10 @@ class ByteReader {
                : 0;
   }
 
+  std::uint64_t U64(std::size_t at) {
+    return Has(at, 8) ? U32(at) | static_cast<std::uint64_t>(U32(at + 4)) << 32 : 0;
+  }
+
   // A null-terminated UTF-16 text; at moves past the terminator.
   std::u16string Text16(std::size_t& at) {
     std::u16string text;

@@ -38,19 +38,21 @@ TEST_P(ShippedExe, ImportsOnlySystemDlls) {
   }
 }
 
-// In the x64 build the dialog appears without waiting for the common dialogs (and the shell DLLs
-// they load) or for device setup: those are mapped when Browse or an upgrade first calls them.
-// The i686 build imports both as usual, since its delay-load thunks do not work yet.
+// The dialog appears without waiting for the common dialogs (and the shell DLLs they load) or for
+// device setup: those are mapped when Browse or an upgrade first calls them. Until then each
+// function's slot leads to the exe's own stub that loads the DLL; a slot left empty is a jump to
+// address 0 on the first call.
 TEST_P(ShippedExe, LoadsTheFileDialogAndDeviceSetupOnFirstUse) {
   const auto count = [](const std::vector<std::string>& dlls, const char* dll) {
     return std::count_if(dlls.begin(), dlls.end(),
                          [dll](const std::string& name) { return pe::SameDllName(name, dll); });
   };
-  const bool delayed = std::string(GetParam().name) == shipped::X64().name;
   for (const char* dll : {"comdlg32.dll", "setupapi.dll"}) {
-    EXPECT_EQ(count(image_->imports, dll), delayed ? 0 : 1) << dll;
-    EXPECT_EQ(count(image_->delayImports, dll), delayed ? 1 : 0) << dll;
+    EXPECT_EQ(count(image_->imports, dll), 0) << dll;
+    EXPECT_EQ(count(image_->delayImports, dll), 1) << dll;
   }
+  EXPECT_GT(image_->delayFunctions, 0u);
+  EXPECT_EQ(image_->delaySlotsIntoCode, image_->delayFunctions);
 }
 
 // The exe the users copy stays small: at most 150 KB.

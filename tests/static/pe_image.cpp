@@ -13,12 +13,13 @@ constexpr std::size_t kDirectoryImport = 1;
 constexpr std::size_t kDirectoryResource = 2;
 constexpr std::size_t kDirectoryDelayImport = 13;
 constexpr std::uint32_t kHighBit = 0x80000000u;
+constexpr std::uint32_t kSectionExecutable = 0x20000000u;
 constexpr int kResourceLevels = 3;  // type, name, language
 // Far above what a small program holds; bounds loops over counts read from a damaged file.
 constexpr std::size_t kMaxEntries = 4096;
 
 struct Section {
-  std::uint32_t address, size, fileOffset, fileSize;
+  std::uint32_t address, size, fileOffset, fileSize, characteristics;
 };
 
 class Parser {
@@ -38,13 +39,17 @@ class Parser {
       return Fail(error, "unknown optional header magic");
     }
     image.subsystem = in_.U16(optional + 68);
-    const std::size_t directories = optional + (image.magic == kMagicPe32 ? 96 : 112);
+    const bool pe32 = image.magic == kMagicPe32;
+    imageBase_ = pe32 ? in_.U32(optional + 28) : in_.U64(optional + 24);
+    pointerSize_ = pe32 ? 4 : 8;
+    const std::size_t directories = optional + (pe32 ? 96 : 112);
     const std::size_t directoryCount = in_.U32(directories - 4);
 
     const std::size_t sections = optional + optionalSize;
     for (std::size_t i = 0; i < sectionCount && in_.Ok(); ++i) {
       const std::size_t at = sections + 40 * i;
-      sections_.push_back({in_.U32(at + 12), in_.U32(at + 8), in_.U32(at + 20), in_.U32(at + 16)});
+      sections_.push_back({in_.U32(at + 12), in_.U32(at + 8), in_.U32(at + 20), in_.U32(at + 16),
+                           in_.U32(at + 36)});
     }
     auto directory = [&](std::size_t index) {
       return index < directoryCount ? in_.U32(directories + 8 * index) : 0;
@@ -52,7 +57,8 @@ class Parser {
     if (!in_.Ok()) return Fail(error, "truncated headers");
 
     if (!Imports(directory(kDirectoryImport), 20, 12, image.imports) ||
-        !Imports(directory(kDirectoryDelayImport), 32, 4, image.delayImports)) {
+        !Imports(directory(kDirectoryDelayImport), 32, 4, image.delayImports) ||
+        !DelaySlots(directory(kDirectoryDelayImport), image)) {
       return Fail(error, "damaged import table");
     }
     const std::uint32_t resources = directory(kDirectoryResource);
@@ -103,6 +109,37 @@ class Parser {
     return false;
   }
 
+  // Walks each delay-import descriptor's name table and its slots side by side.
+  bool DelaySlots(std::uint32_t table, Image& image) {
+    if (table == 0) return true;
+    std::size_t at = 0;
+    if (!Offset(table, at)) return false;
+    for (std::size_t i = 0; i < kMaxEntries; ++i, at += 32) {
+      if (in_.U32(at + 4) == 0) return in_.Ok();
+      std::size_t slot = 0;
+      std::size_t name = 0;
+      if (!Offset(in_.U32(at + 12), slot) || !Offset(in_.U32(at + 16), name)) return false;
+      for (std::size_t j = 0; j < kMaxEntries; ++j, slot += pointerSize_, name += pointerSize_) {
+        const std::uint64_t entry = pointerSize_ == 4 ? in_.U32(name) : in_.U64(name);
+        if (!in_.Ok()) return false;
+        if (entry == 0) break;
+        const std::uint64_t value = pointerSize_ == 4 ? in_.U32(slot) : in_.U64(slot);
+        ++image.delayFunctions;
+        if (InCode(value)) ++image.delaySlotsIntoCode;
+      }
+    }
+    return false;
+  }
+
+  bool InCode(std::uint64_t address) const {
+    if (address < imageBase_) return false;
+    const std::uint64_t rva = address - imageBase_;
+    return std::any_of(sections_.begin(), sections_.end(), [rva](const Section& s) {
+      return (s.characteristics & kSectionExecutable) != 0 && rva >= s.address &&
+             rva - s.address < s.size;
+    });
+  }
+
   ResourceId Id(std::uint32_t field) {
     ResourceId id;
     if ((field & kHighBit) == 0) {
@@ -145,6 +182,8 @@ class Parser {
   ByteReader in_;
   std::vector<Section> sections_;
   std::size_t resourceBase_ = 0;
+  std::uint64_t imageBase_ = 0;
+  std::size_t pointerSize_ = 4;
 };
 
 }  // namespace

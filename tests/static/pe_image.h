@@ -40,6 +40,10 @@ struct Image {
   std::uint16_t subsystem = 0;
   std::vector<std::string> imports;       // DLL names as spelled in the file: loaded at start-up
   std::vector<std::string> delayImports;  // and those loaded on first use
+  // The delay-loaded functions, and how many of their slots hold, before the first call, an
+  // address in the exe's code (the stub that loads the DLL): any other value is jumped to.
+  std::size_t delayFunctions = 0;
+  std::size_t delaySlotsIntoCode = 0;
   std::size_t fileSize = 0;
   std::vector<Resource> resources;  // in the order of the resource directory
 };
