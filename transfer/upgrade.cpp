@@ -6,6 +6,7 @@
 #include "discovery/port_lookup.h"
 #include "discovery/usbprint.h"
 #include "framework/file.h"
+#include "transfer/chunk.h"
 #include "transfer/device_lock.h"
 #include "transfer/messages.h"
 #include "transfer/owners.h"
@@ -15,7 +16,6 @@ namespace transfer {
 namespace {
 
 constexpr std::size_t kPortNameChars = 256;
-constexpr DWORD kChunkBytes = 64 * 1024;
 
 [[noreturn]] void ThrowNotAsMeasured(const framework::CFile& file) {
   throw framework::CFileException(framework::CFileException::endOfFile, 0, file.GetFilePath(),

@@ -8,11 +8,12 @@
 
 #include <vector>
 
+#include "transfer/chunk.h"
 #include "transfer/messages.h"
 
 namespace {
 
-constexpr DWORD kChunkBytes = 64 * 1024;
+using transfer::kChunkBytes;
 constexpr wchar_t kCaption[] = L"tavi_bare";
 // Not the dialog's caption, by which the driver tells the dialog from its box.
 constexpr wchar_t kBoxCaption[] = L"bare";

@@ -6,13 +6,11 @@
 #include "output.h"
 #include "owner.h"
 #include "stopwatch.h"
+#include "transfer/chunk.h"
 
 namespace driver {
-namespace {
 
-constexpr DWORD kChunkBytes = 64 * 1024;
-
-}  // namespace
+using transfer::kChunkBytes;
 
 int Hold(const Args& args) {
   const FileHandle file(::CreateFileW(args[0].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
