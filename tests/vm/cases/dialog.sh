@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The shipped exe runs as a 32-bit process, shows dialog 102 with its texts, exactly as its
-# 64-bit twin does, and Esc ends it.
+# 64-bit twin does, opens the file dialog for Browse, and Esc ends it.
 # shellcheck source=tests/vm/cases/session.sh
 . /src/tests/vm/cases/session.sh
 session_start
 
 # Every text of the dialog's template, from the resource script.
 mapfile -t texts <<<"$(sed -n 's/^ *CONTROL "\([^"]\+\)".*/\1/p' /src/res/tavi_marlo.rc)"
+browse_control=$(sed -n 's/^#define IDC_BROWSE \([0-9]*\)$/\1/p' /src/res/resource.h)
 
 # show BUILD BITS: starts BUILD's exe from the tool's folder, reads its dialog, takes a picture,
-# checks the word size of its process, then presses Esc.
+# checks the word size of its process, opens and cancels the file dialog, then presses Esc.
 show() {
   local build=$1 want_bits=$2
   if ! start_tool "$build" >"/out/dialog-$build.txt"; then
@@ -28,6 +29,12 @@ show() {
   bits=$(bits_of "$pid")
   echo "note $build: process $pid runs $(readlink "/proc/$pid/exe" 2>/dev/null), $bits-bit"
   check "$build: runs as a $want_bits-bit process" [ "$bits" = "$want_bits" ]
+  drive click "$caption" "$browse_control" >/dev/null
+  if drive filedlg "$caption" cancel 120000 >"/out/filedlg-$build.txt"; then
+    ok "$build: Browse opens the file dialog, and Cancel closes it"
+  else
+    fail "$build: Browse opens the file dialog, and Cancel closes it"
+  fi
   drive key "$caption" 27 >/dev/null
   check "$build: Esc ends it" ended_within "$pid" 30
 }
