@@ -144,6 +144,15 @@ TEST_F(TransferTest, AFileHeldOpenByAnotherProgram) {
   EXPECT_EQ(ReadFile(m_sink).size(), 0U);
 }
 
+// A printer that is a device, as a real one is, rather than a file: each write to it is followed
+// by the wait until it took the bytes, which a device that takes everything passes at once.
+TEST_F(TransferTest, ADeviceTakesTheWholeImage) {
+  AttachPrinter("/dev/null");
+  WriteImage(Image(3 * kChunk + 1));
+  StartTool();
+  EXPECT_EQ(Confirm(), kSent);
+}
+
 TEST_F(TransferTest, AFullDeviceFailsTheSend) {
   AttachPrinter("/dev/full");
   WriteImage(Image(3 * kChunk));
