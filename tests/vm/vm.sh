@@ -11,12 +11,14 @@
 #                                       the console goes to OUT/console.log; exits with the
 #                                       payload's status
 #   vm.sh case NAME OUT                 run tests/vm/cases/NAME.sh with the shipped and the 64-bit
-#                                       build shared in (/i686, /x64); converts its screenshots
-#                                       and prints the console's tail when it fails
+#                                       build and the native tree shared in (/i686, /x64,
+#                                       /native); converts its screenshots and prints the
+#                                       console's tail when it fails
 #
 # Environment: TAVI_VM_CACHE (default ${XDG_CACHE_HOME:-~/.cache}/tavi_marlo/vm), TAVI_VM_MIRROR
-# (Debian mirror for the root), TAVI_I686_DIR and TAVI_X64_DIR (default build/i686, build/x64),
-# TAVI_VM_APPEND (more kernel arguments, for a payload's settings).
+# (Debian mirror for the root), TAVI_I686_DIR, TAVI_X64_DIR and TAVI_NATIVE_DIR (default
+# build/i686, build/x64, build/native), TAVI_VM_APPEND (more kernel arguments, for a payload's
+# settings).
 # Exit status 77: qemu cannot run here at all.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -130,7 +132,7 @@ run_case() {
   rm -rf "$out"
   mkdir -p "$out"
   run "tests/vm/cases/$name.sh" "$out" "i686=${TAVI_I686_DIR:-$src/build/i686}" \
-    "x64=${TAVI_X64_DIR:-$src/build/x64}" || rc=$?
+    "x64=${TAVI_X64_DIR:-$src/build/x64}" "native=${TAVI_NATIVE_DIR:-$src/build/native}" || rc=$?
   local shot
   for shot in "$out"/*.xwd; do
     [ -e "$shot" ] || continue

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The Linux program's terminal form on the same kernel's USB printer driver: it lists the printer
+# gadget among the present printers, sends it exactly the file, and gives the documented exit
+# status and reason when the node is busy, when the user may not open it, and when the printer is
+# unplugged mid-image.
+# shellcheck source=tests/vm/cases/session.sh
+. /src/tests/vm/cases/session.sh
+readonly tool=/native/linux/tavi_marlo
+sent=$(message kMsgSent)
+not_opened=$(message kMsgDeviceNotOpened)
+failed=$(message kMsgSendFailed)
+status_of() { sed -n "s/^  k$1 = \([0-9]*\),$/\1/p" /src/linux/exit_status.h; }
+# outcome STATUS TEXT: the program ended with STATUS, and TEXT is its message (the first line of
+# stdout for "sent", of stderr otherwise).
+# shellcheck disable=SC2317  # called through check
+outcome() {
+  local said=${out%%$'\n'*}
+  [ "$1" = 0 ] || said=${err%%$'\n'*}
+  [ "$status" = "$1" ] && [ "$said" = "$2" ]
+}
+
+# run ARGS...: the program, bounded in time; its status, stdout and stderr in status, out, err.
+status=
+out=
+err=
+run() {
+  status=0
+  timeout 300 "$@" >/tmp/tool.out 2>/tmp/tool.err || status=$?
+  out=$(cat /tmp/tool.out)
+  err=$(cat /tmp/tool.err)
+}
+
+# A second printer gadget, of other identifiers, on the second controller: the list shows both,
+# and the upgrade picks the right one.
+other=/sys/kernel/config/usb_gadget/g2
+mkdir -p "$other/strings/0x409" "$other/functions/printer.usb0" "$other/configs/c.1"
+echo 0x1d6b >"$other/idVendor"
+echo 0x0104 >"$other/idProduct"
+echo "VM0002" >"$other/strings/0x409/serialnumber"
+ln -s "$other/functions/printer.usb0" "$other/configs/c.1/"
+echo dummy_udc.1 >"$other/UDC"
+tries=0
+until [ -c /dev/usb/lp1 ] || ((tries++ > 100)); do sleep 0.1; done
+
+run "$tool" --list
+printf '%s\n' "$out" >/out/list.txt
+echo "note --list: $(tr '\n' '|' </out/list.txt)"
+check "--list: the gadget is the printer this tool upgrades" \
+  grep -qi '^USB000  0525:A4A8  /dev/usb/lp0  USB\\VID_0525&PID_A4A8\\VM0001  本工具升级的打印机$' /out/list.txt
+check "--list: the other gadget is another printer" \
+  grep -qi '^USB001  1d6b:0104  /dev/usb/lp1  .*  其他打印机$' /out/list.txt
+
+for bytes in 0 65537 $((16 * 1024 * 1024)); do
+  image=/tmp/firmware-$bytes.acl
+  head -c "$bytes" /dev/urandom >"$image"
+  received=/tmp/received-$bytes
+  cat /dev/g_printer0 >"$received" &
+  reader=$!
+  cat /dev/g_printer1 >/tmp/received-other &
+  other_reader=$!
+  began=$SECONDS
+  run "$tool" "$image"
+  check "$bytes bytes: status 0 and '$sent'" outcome 0 "$sent"
+  [ "$status" = 0 ] || echo "note $bytes bytes: status $status, '$out' '$err'"
+  grows_to "$received" "$bytes" 60
+  sleep 0.5
+  kill "$reader" "$other_reader"
+  wait "$reader" "$other_reader" 2>/dev/null
+  echo "note $bytes bytes: received $(stat -c %s "$received") bytes in $((SECONDS - began)) s"
+  check "$bytes bytes: the gadget received exactly the file" cmp -s "$image" "$received"
+  check "$bytes bytes: the other printer received nothing" [ ! -s /tmp/received-other ]
+  rm -f "$image" "$received" /tmp/received-other
+done
+
+# The printer takes the image's last bytes only after a pause (see the transfer case): the
+# program ends, with "sent", only once they went out.
+pause=8
+q_len=$(cat "$TAVI_GADGET/functions/printer.usb0/q_len")
+bytes=$((q_len * 8192 + 1))
+image=/tmp/firmware-held.acl
+head -c "$bytes" /dev/urandom >"$image"
+(dd bs=1 count=1 status=none && sleep "$pause" && : >/tmp/reader-resumed && exec cat) \
+  </dev/g_printer0 >/tmp/received-held &
+reader=$!
+sleep 1
+run "$tool" "$image"
+check "held tail: status 0 and '$sent'" outcome 0 "$sent"
+check "held tail: the program ended only after the printer took the last byte" \
+  [ -e /tmp/reader-resumed ]
+grows_to /tmp/received-held "$bytes" 60
+sleep 0.5
+kill "$reader"
+wait "$reader" 2>/dev/null
+check "held tail: the gadget received exactly the file" cmp -s "$image" /tmp/received-held
+rm -f /tmp/received-held /tmp/reader-resumed
+
+# The node held open by another program: usblp admits one opener.
+(exec sleep 60) 3>/dev/usb/lp0 &
+holder=$!
+sleep 0.5
+run "$tool" "$image"
+kill "$holder"
+wait "$holder" 2>/dev/null
+echo "note busy: status $status, '${err//$'\n'/ | }'"
+check "busy: status $(status_of DeviceNotOpened) and '$not_opened'" \
+  outcome "$(status_of DeviceNotOpened)" "$not_opened"
+check "busy: the system's reason" grep -q "busy" /tmp/tool.err
+
+# A user outside the node's group.
+chmod 0660 /dev/usb/lp0
+chgrp lp /dev/usb/lp0
+run setpriv --reuid=65534 --regid=65534 --clear-groups "$tool" "$image"
+echo "note nobody: status $status, '${err//$'\n'/ | }'"
+check "nobody: status $(status_of DeviceNotOpened) and '$not_opened'" \
+  outcome "$(status_of DeviceNotOpened)" "$not_opened"
+check "nobody: the remedy names the group lp" grep -q "usermod -aG lp" /tmp/tool.err
+
+# Unplugged in the middle of the image: "send failed", never "sent", and no hang.
+readonly taken=$((256 * 1024))
+head -c $((16 * 1024 * 1024)) /dev/urandom >"$image"
+(head -c "$taken" /dev/g_printer0 >/tmp/received; exec sleep 3600) &
+reader=$!
+timeout 300 "$tool" "$image" >/tmp/tool.out 2>/tmp/tool.err &
+program=$!
+check "unplug: the gadget took the first $taken bytes" grows_to /tmp/received "$taken" 60
+echo "" >"$TAVI_GADGET/UDC"
+began=$SECONDS
+status=0
+wait "$program" || status=$?
+out=$(cat /tmp/tool.out)
+err=$(cat /tmp/tool.err)
+echo "note unplug: status $status $((SECONDS - began)) s after the unplug, '$out' '$err'"
+check "unplug: status $(status_of SendFailed) and '$failed'" outcome "$(status_of SendFailed)" "$failed"
+kill "$reader" 2>/dev/null
+finish
