@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Figures, asserted nowhere: the shipped exe's upgrade through the kernel's USB printer driver
-# against a bare loop of 64 KiB writes to the same /dev/usb/lp0, in the same boot.
+# against a bare loop of 64 KiB writes to the same /dev/usb/lp0, in the same boot; and the Linux
+# program's against dd.
 #   Kernel argument tavi.mib: the image's size in MiB; default 64.
 # shellcheck source=tests/vm/cases/session.sh
 . /src/tests/vm/cases/session.sh
@@ -28,11 +29,16 @@ drain
 TIMEFORMAT=%R
 native=$( { time dd if="$image" of=/dev/usb/lp0 bs=64k 2>/dev/null; } 2>&1)
 kill $! 2>/dev/null
+drain
+linux=$( { time /native/linux/tavi_marlo "$image" >/dev/null 2>&1; } 2>&1)
+kill $! 2>/dev/null
 
 echo "figure image: $mib MiB through usblp to the printer gadget"
 echo "figure tool, confirm -> message: $tool s ($(rate "$tool"))"
 echo "figure bare 64 KiB WriteFile loop under Wine: $loop s ($(rate "$loop"))"
 echo "figure loop / tool: $(awk -v a="$loop" -v b="$tool" 'BEGIN { printf "%.3f", a / b }')"
 echo "figure native 64 KiB write loop (dd): $native s ($(rate "$native"))"
+echo "figure Linux program: $linux s ($(rate "$linux"))"
+echo "figure dd / Linux program: $(awk -v a="$native" -v b="$linux" 'BEGIN { printf "%.3f", a / b }')"
 stop_tool
 finish
