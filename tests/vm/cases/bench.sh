@@ -11,34 +11,69 @@ session_start
 attach_gadget_printer || fail "registering the gadget's printer"
 start_tool i686 >/dev/null || fail "the tool shows its dialog"
 
-readonly image=/tmp/firmware.acl
+readonly image=/tmp/firmware.acl small=/tmp/firmware-small.acl rounds=5
 head -c $((mib * 1024 * 1024)) /dev/urandom >"$image"
+head -c $((1024 * 1024)) /dev/urandom >"$small"
+sent=$(message kMsgSent)
+device=$(timeout 120 wine /i686/tavi_probe.exe path USB001 | value_of path)
+TIMEFORMAT=%R
 rate() { awk -v mib="$mib" -v s="$1" 'BEGIN { printf "%.1f MiB/s", mib / s }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # The gadget side reads everything and counts it.
 drain() { dd if=/dev/g_printer0 of=/dev/null bs=64k 2>/dev/null & }
 
-drain
-tool=$(drive timed-click "$caption" 1 600000 | value_of seconds)
-drive msgbox "$caption" >/dev/null
-kill $! 2>/dev/null
-device=$(timeout 120 wine /i686/tavi_probe.exe path USB001 | value_of path)
-drain
-loop=$(drive writeloop "$device" "Z:${image//\//\\}" | value_of seconds)
-kill $! 2>/dev/null
-drain
-TIMEFORMAT=%R
-native=$( { time dd if="$image" of=/dev/usb/lp0 bs=64k 2>/dev/null; } 2>&1)
-kill $! 2>/dev/null
-drain
-linux=$( { time /native/linux/tavi_marlo "$image" >/dev/null 2>&1; } 2>&1)
-kill $! 2>/dev/null
+# run_tool FILE: seconds from confirm to the tool's message, which must be "sent".
+tool_seconds=
+run_tool() {
+  drive set-text "$caption" "$path_control" "Z:${1//\//\\}" >/dev/null
+  drain
+  tool_seconds=$(drive timed-click "$caption" 1 600000 | value_of seconds)
+  local said
+  said=$(drive msgbox "$caption" | value_of box.text)
+  kill $! 2>/dev/null
+  [ "$said" = "$sent" ] || fail "the tool said '$said' for $1"
+}
+# The bare loop: a 32-bit program like the tool, polling the tool's dialog as the timed click
+# does while the tool sends.
+loop_seconds=
+run_loop() {
+  drain
+  loop_seconds=$(timeout 600 wine /i686/tavi_driver.exe writeloop "$device" "Z:${image//\//\\}" \
+    "$caption" | value_of seconds)
+  kill $! 2>/dev/null
+}
+timed() {  # COMMAND...: its wall-clock seconds, with the gadget draining
+  drain
+  { time "$@" >/dev/null 2>&1; } 2>&1
+  kill $! 2>/dev/null
+}
 
-echo "figure image: $mib MiB through usblp to the printer gadget"
-echo "figure tool, confirm -> message: $tool s ($(rate "$tool"))"
-echo "figure bare 64 KiB WriteFile loop under Wine: $loop s ($(rate "$loop"))"
-echo "figure loop / tool: $(awk -v a="$loop" -v b="$tool" 'BEGIN { printf "%.3f", a / b }')"
-echo "figure native 64 KiB write loop (dd): $native s ($(rate "$native"))"
-echo "figure Linux program: $linux s ($(rate "$linux"))"
-echo "figure dd / Linux program: $(awk -v a="$native" -v b="$linux" 'BEGIN { printf "%.3f", a / b }')"
+tools=() loops=() smalls=() dds=() linuxes=()
+for ((round = 1; round <= rounds; round++)); do
+  run_tool "$image"
+  tools+=("$tool_seconds")
+  run_loop
+  loops+=("$loop_seconds")
+  run_tool "$small"
+  smalls+=("$tool_seconds")
+  dds+=("$(timed dd if="$image" of=/dev/usb/lp0 bs=64k)")
+  linuxes+=("$(timed /native/linux/tavi_marlo "$image")")
+done
+tool=$(echo "${tools[*]}" | median)
+loop=$(echo "${loops[*]}" | median)
+fixed=$(echo "${smalls[*]}" | median)
+native=$(echo "${dds[*]}" | median)
+linux=$(echo "${linuxes[*]}" | median)
+
+echo "figure image: $mib MiB through usblp to the printer gadget; medians of $rounds rounds"
+echo "figure tool, confirm -> message: $tool s ($(rate "$tool")); rounds: ${tools[*]}"
+echo "figure bare 64 KiB WriteFile loop, 32-bit, same polling: $loop s ($(rate "$loop")); rounds: ${loops[*]}"
+echo "figure loop / tool: $(ratio "$loop" "$tool")"
+echo "figure tool, 1 MiB (finding the printer, the message): $fixed s; rounds: ${smalls[*]}"
+echo "figure streaming alone: loop / (tool - tool 1 MiB): $(ratio "$loop" "$(awk -v a="$tool" -v b="$fixed" 'BEGIN { print a - b }')")"
+echo "figure native 64 KiB write loop (dd): $native s ($(rate "$native")); rounds: ${dds[*]}"
+echo "figure Linux program: $linux s ($(rate "$linux")); rounds: ${linuxes[*]}"
+echo "figure dd / Linux program: $(ratio "$native" "$linux")"
 stop_tool
 finish
