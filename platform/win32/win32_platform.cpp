@@ -79,10 +79,7 @@ class Win32 final : public Platform {
   BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
                  OVERLAPPED* overlapped) override {
     if (::WriteFile(file, buffer, toWrite, written, overlapped) == FALSE) return FALSE;
-    if (!m_onWine || overlapped != nullptr || toWrite == 0 ||
-        ::GetFileType(file) != FILE_TYPE_CHAR) {
-      return TRUE;
-    }
+    if (!m_onWine || overlapped != nullptr || toWrite == 0 || !IsDevice(file)) return TRUE;
     DWORD none = 0;
     if (::WriteFile(file, buffer, 0, &none, nullptr) != FALSE) return TRUE;
     if (written != nullptr) *written = 0;
@@ -92,7 +89,10 @@ class Win32 final : public Platform {
     return ::GetFileSizeEx(file, size);
   }
   DWORD GetFileType(HANDLE file) override { return ::GetFileType(file); }
-  BOOL CloseHandle(HANDLE handle) override { return ::CloseHandle(handle); }
+  BOOL CloseHandle(HANDLE handle) override {
+    if (handle == m_typedHandle) m_typedHandle = nullptr;
+    return ::CloseHandle(handle);
+  }
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                          wchar_t** filePart) override {
     return ::GetFullPathNameW(name, capacity, buffer, filePart);
@@ -103,7 +103,20 @@ class Win32 final : public Platform {
   }
 
  private:
+  // Asked once per handle rather than once per chunk: under Wine each asking costs about a quarter
+  // of a chunk's write to a file. Every handle the tool closes goes through CloseHandle above,
+  // so a handle value that comes back for another file is asked again.
+  bool IsDevice(HANDLE file) {
+    if (file != m_typedHandle) {
+      m_typedHandle = file;
+      m_typedIsDevice = ::GetFileType(file) == FILE_TYPE_CHAR;
+    }
+    return m_typedIsDevice;
+  }
+
   const bool m_onWine = RunsOnWine();
+  HANDLE m_typedHandle = nullptr;
+  bool m_typedIsDevice = false;
 };
 
 }  // namespace
