@@ -72,27 +72,15 @@ for bytes in 0 65537 $((16 * 1024 * 1024)); do
   rm -f "$image" "$received" /tmp/received-other
 done
 
-# The printer takes the image's last bytes only after a pause (see the transfer case): the
-# program ends, with "sent", only once they went out.
-pause=8
-q_len=$(cat "$TAVI_GADGET/functions/printer.usb0/q_len")
-bytes=$((q_len * 8192 + 1))
-image=/tmp/firmware-held.acl
-head -c "$bytes" /dev/urandom >"$image"
-(dd bs=1 count=1 status=none && sleep "$pause" && : >/tmp/reader-resumed && exec cat) \
-  </dev/g_printer0 >/tmp/received-held &
-reader=$!
-sleep 1
-run "$tool" "$image"
+# The printer takes the image's last bytes only after a pause: the program ends, with "sent",
+# only once they went out.
+held_tail_start
+run "$tool" "$held_image"
 check "held tail: status 0 and '$sent'" outcome 0 "$sent"
 check "held tail: the program ended only after the printer took the last byte" \
-  [ -e /tmp/reader-resumed ]
-grows_to /tmp/received-held "$bytes" 60
-sleep 0.5
-kill "$reader"
-wait "$reader" 2>/dev/null
-check "held tail: the gadget received exactly the file" cmp -s "$image" /tmp/received-held
-rm -f /tmp/received-held /tmp/reader-resumed
+  [ -e "$held_resumed" ]
+held_tail_finish
+image=$held_image
 
 # The node held open by another program: usblp admits one opener.
 (exec sleep 60) 3>/dev/usb/lp0 &

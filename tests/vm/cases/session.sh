@@ -142,3 +142,36 @@ grows_to() {
   done
 }
 sha() { sha256sum <"$1" | cut -c1-64; }
+
+# A printer that takes the image's last bytes only after a pause. The gadget queues its q_len
+# receive buffers (8192 bytes each, as large as each of usblp's transfers) at its reader's first
+# read; with the reader paused after one byte, the transfer that carries the image's last byte
+# waits. A sender may say "sent" only once that byte went out: a close before it cancels the
+# transfer in the driver, and the printer never gets it.
+#   held_tail_start        writes held_image (held_bytes long) and starts the paused reader
+#   [ -e "$held_resumed" ] the reader has resumed: the sender may have finished
+#   held_tail_finish       stops the reader, checks that the gadget received exactly the image
+readonly held_image=/tmp/firmware-held.acl held_received=/tmp/received-held \
+  held_resumed=/tmp/reader-resumed held_pause=8
+held_bytes=
+held_reader=
+held_tail_start() {
+  local q_len
+  q_len=$(cat "$TAVI_GADGET/functions/printer.usb0/q_len")
+  held_bytes=$((q_len * 8192 + 1))
+  head -c "$held_bytes" /dev/urandom >"$held_image"
+  rm -f "$held_received" "$held_resumed"
+  (dd bs=1 count=1 status=none && sleep "$held_pause" && : >"$held_resumed" && exec cat) \
+    </dev/g_printer0 >"$held_received" &
+  held_reader=$!
+  sleep 1  # the reader's first read has queued the buffers
+}
+held_tail_finish() {
+  grows_to "$held_received" "$held_bytes" 60
+  sleep 0.5
+  kill "$held_reader"
+  wait "$held_reader" 2>/dev/null
+  echo "note held tail: $held_bytes bytes sent, $(stat -c %s "$held_received") received"
+  check "held tail: the gadget received exactly the file" cmp -s "$held_image" "$held_received"
+  rm -f "$held_received" "$held_resumed"
+}

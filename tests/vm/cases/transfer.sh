@@ -26,33 +26,13 @@ for bytes in 0 65537 $((16 * 1024 * 1024)); do
   check "$bytes bytes: the gadget received exactly the file" cmp -s "$image" "$received"
   rm -f "$image" "$received"
 done
-# A printer that takes the image's last bytes only after a pause. The gadget queues its q_len
-# receive buffers (8192 bytes each, as large as each of usblp's transfers) at its reader's first
-# read; with the reader paused after one byte, the transfer that carries the image's last byte
-# waits. The tool may say "sent" only once that byte went out: a close before it cancels the
-# transfer in the driver, and the printer never gets it.
-pause=8
-q_len=$(cat "$TAVI_GADGET/functions/printer.usb0/q_len")
-bytes=$((q_len * 8192 + 1))
-image=/tmp/firmware-held.acl
-head -c "$bytes" /dev/urandom >"$image"
-received=/tmp/received-held
-resumed=/tmp/reader-resumed
-(dd bs=1 count=1 status=none && sleep "$pause" && : >"$resumed" && exec cat) \
-  </dev/g_printer0 >"$received" &
-reader=$!
-sleep 1  # the reader's first read has queued the buffers
-upgrade "$image" 120000
+held_tail_start
+upgrade "$held_image" 120000
 check "held tail: the tool says '$sent'" [ "$box_text" = "$sent" ]
 check "held tail: the tool told its outcome only after the printer took the last byte" \
-  [ -e "$resumed" ]
-grows_to "$received" "$bytes" 60
-sleep 0.5
-kill "$reader"
-wait "$reader" 2>/dev/null
-echo "note held tail: $bytes bytes sent, $(stat -c %s "$received") received"
-check "held tail: the gadget received exactly the file" cmp -s "$image" "$received"
-rm -f "$image" "$received" "$resumed"
+  [ -e "$held_resumed" ]
+held_tail_finish
+rm -f "$held_image"
 
 check "the tool ends when asked" stop_tool
 finish

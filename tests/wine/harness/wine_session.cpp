@@ -2,11 +2,11 @@
 
 #include <stdlib.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
-#include <type_traits>
+
+#include "platform/linux/utf8.h"
 
 namespace harness {
 namespace {
@@ -136,28 +136,7 @@ bool Tool::Start(const std::string& cwd, const std::vector<std::string>& env,
   return false;
 }
 
-std::string Utf8(const wchar_t* text) {
-  std::string utf8;
-  for (; *text != L'\0'; ++text) {
-    const auto c = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*text));
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (c >> 18));
-      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
-}
+std::string Utf8(const wchar_t* text) { return platform::linux_os::Utf8FromWide(text); }
 
 std::string DoubledBackslashes(const std::string& text) {
   std::string doubled;
