@@ -16,7 +16,9 @@ using app::kFirmwareFilter;
 
 class MessageBoxSink final : public transfer::MessageSink {
  public:
-  void Show(const wchar_t* text) override { framework::AfxMessageBox(text); }
+  void Tell(transfer::Outcome outcome) override {
+    framework::AfxMessageBox(transfer::MessageOf(outcome));
+  }
 };
 
 }  // namespace

@@ -11,6 +11,11 @@
 /* Below HKEY_LOCAL_MACHINE: one key per interface class, and below it one per interface. */
 #define TAVI_DEVICE_CLASSES_KEY "SYSTEM\\CurrentControlSet\\Control\\DeviceClasses"
 
+/* The printer this tool upgrades: its USB vendor and product identifiers as Windows' instance
+   identifiers spell them (sysfs and udev spell the product in lower case). */
+#define TAVI_VENDOR_ID "0525"
+#define TAVI_PRODUCT_ID "A4A8"
+
 /* The main dialog's caption, by which people and the test driver find it. */
 #define TAVI_DIALOG_CAPTION "欢迎使用"
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cwchar>
+#include <utility>
 
 #include "framework/digits.h"
 
@@ -82,7 +83,7 @@ std::wstring CFileException::ErrorText(const wchar_t* causeText) const {
 
 BOOL CFile::Open(const wchar_t* fileName, UINT openFlags, CFileException* error) {
   Close();
-  m_fullPath[0] = L'\0';
+  m_fullPath.clear();
   const auto fail = [error](DWORD osError, const wchar_t* name) {
     if (error != nullptr) {
       const auto code = static_cast<LONG>(osError);
@@ -92,19 +93,28 @@ BOOL CFile::Open(const wchar_t* fileName, UINT openFlags, CFileException* error)
   };
 
   if (fileName == nullptr || openFlags != modeRead) return fail(ERROR_INVALID_PARAMETER, fileName);
-  if (std::wcslen(fileName) >= MAX_PATH) return fail(ERROR_FILENAME_EXCED_RANGE, fileName);
+  const DWORD limit = m_os.FileNameLimit();
+  if (limit != 0 && std::wcslen(fileName) >= limit) {
+    return fail(ERROR_FILENAME_EXCED_RANGE, fileName);
+  }
 
-  wchar_t fullPath[MAX_PATH];
-  const DWORD length = m_os.GetFullPathNameW(fileName, MAX_PATH, fullPath, nullptr);
+  // Without a limit, the size query says how much room the full form needs.
+  std::wstring fullPath(limit != 0 ? limit : m_os.GetFullPathNameW(fileName, 0, nullptr, nullptr),
+                        L'\0');
+  const DWORD length = fullPath.empty() ? 0
+                                        : m_os.GetFullPathNameW(
+                                              fileName, static_cast<DWORD>(fullPath.size()),
+                                              &fullPath[0], nullptr);
   if (length == 0) return fail(m_os.GetLastError(), fileName);
   // A larger result is the capacity that the full path would need.
-  if (length >= MAX_PATH) return fail(ERROR_FILENAME_EXCED_RANGE, fileName);
+  if (length >= fullPath.size()) return fail(ERROR_FILENAME_EXCED_RANGE, fileName);
+  fullPath.resize(length);
 
   // Opened as given: the full path is what errors name, not what is opened.
   m_hFile = m_os.CreateFileW(fileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (m_hFile == INVALID_HANDLE_VALUE) return fail(m_os.GetLastError(), fullPath);
-  CopyBounded(m_fullPath, fullPath);
+  if (m_hFile == INVALID_HANDLE_VALUE) return fail(m_os.GetLastError(), fullPath.c_str());
+  m_fullPath = std::move(fullPath);
   return TRUE;
 }
 
@@ -131,7 +141,7 @@ void CFile::Close() {
 
 void CFile::ThrowOsError(DWORD osError) const {
   const auto code = static_cast<LONG>(osError);
-  throw CFileException(CFileException::OsErrorToCause(code), code, m_fullPath);
+  throw CFileException(CFileException::OsErrorToCause(code), code, m_fullPath.c_str());
 }
 
 }  // namespace framework

@@ -62,29 +62,31 @@ class CFile {
   CFile& operator=(const CFile&) = delete;
   ~CFile() { Close(); }
 
-  // Opens `fileName` as given. Names of MAX_PATH characters or more, and names whose full form is
-  // that long, are refused. On failure gives FALSE and, when `error` is given, fills it in.
+  // Opens `fileName` as given. Names of the platform's file-name limit or more (MAX_PATH on
+  // Windows), and names whose full form is that long, are refused. On failure gives FALSE and,
+  // when `error` is given, fills it in.
   BOOL Open(const wchar_t* fileName, UINT openFlags, CFileException* error = nullptr);
 
-  // Both throw CFileException on failure.
+  // Throws CFileException on failure.
   ULONGLONG GetLength() const;
   // FILE_TYPE_DISK for a file of a file system; a pipe or a device gives another type.
   DWORD GetFileType() const { return m_os.GetFileType(m_hFile); }
-  // Gives the bytes read, fewer than `count` at the end of the file.
+  // Gives the bytes read, fewer than `count` at the end of the file; throws CFileException on
+  // failure.
   UINT Read(void* buffer, UINT count);
 
   // A read-only file loses nothing when its handle fails to close, so that is not reported.
   void Close();
 
   // The full path of the open file, empty before the first successful Open.
-  const wchar_t* GetFilePath() const { return m_fullPath; }
+  const wchar_t* GetFilePath() const { return m_fullPath.c_str(); }
 
  private:
   [[noreturn]] void ThrowOsError(DWORD osError) const;
 
   platform::Platform& m_os;
   HANDLE m_hFile = INVALID_HANDLE_VALUE;
-  wchar_t m_fullPath[MAX_PATH] = {};
+  std::wstring m_fullPath;
 };
 
 }  // namespace framework

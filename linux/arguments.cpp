@@ -51,17 +51,19 @@ Arguments ParseArguments(int argc, const char* const* argv) {
 }
 
 std::string UsageText() {
-  std::string text =
-      "用法：tavi_marlo [-v] 固件文件\n"
-      "      tavi_marlo [-v]            （在桌面上打开升级对话框）\n"
-      "      tavi_marlo --list | --help | --version\n"
-      "把固件文件原样写入 USB 打印机（VID 0525，PID A4A8），由内核的 usblp 驱动提供。\n"
-      "  -l, --list      列出 USB 打印机，并标出本工具升级的那一台\n"
-      "  -v, --verbose   在标准错误上输出所用打印机的设备路径\n"
-      "  -h, --help      显示本帮助\n"
-      "  -V, --version   显示版本\n"
-      "发送中按 Ctrl-C：发完当前的一块后停止，发送算作失败；再按一次立即退出。\n"
-      "退出状态：\n";
+  std::string text;
+  bool first = true;
+  for (const char* form : kSynopsis) {
+    text += std::string(first ? "用法：" : "      ") + kProgram + " " + form + "\n";
+    first = false;
+  }
+  text += std::string(kDescription) + "\n";
+  for (const OptionRow& option : kOptionTable) {
+    std::string names = std::string("  ") + option.shortName + ", " + option.longName;
+    names.resize(18, ' ');
+    text += names + option.meaning + "\n";
+  }
+  text += std::string(kStopNote) + "\n退出状态：\n";
   for (const StatusRow& row : kStatusTable) {
     text += "  " + std::to_string(row.status) + "  " + row.meaning + "\n";
   }

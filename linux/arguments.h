@@ -1,9 +1,13 @@
-// The terminal form's command line.
+// The terminal program's command line.
 #pragma once
 
 #include <string>
 
+#include "facts/facts.h"
+
 namespace terminal {
+
+constexpr char kProgram[] = TAVI_TERMINAL_PROGRAM;
 
 struct Arguments {
   enum class Action { kUpgrade, kList, kHelp, kVersion, kUsageError };
@@ -14,11 +18,39 @@ struct Arguments {
   std::string problem;  // what was wrong, for kUsageError
 };
 
+struct OptionRow {
+  const char* shortName;
+  const char* longName;
+  const char* meaning;  // for --help and the manual page
+};
+
+// The options' one home for the parser, --help, the manual page and the shell completion.
+inline constexpr OptionRow kOptionTable[] = {
+    {"-l", "--list", "列出 USB 打印机，并标出本工具升级的那一台"},
+    {"-v", "--verbose", "在标准错误上输出所用打印机的设备路径"},
+    {"-h", "--help", "显示本帮助"},
+    {"-V", "--version", "显示版本"},
+};
+
+// The forms of the command line, one per line, after the program's name.
+inline constexpr const char* kSynopsis[] = {
+    "[-v] 固件文件",
+    "[-v]            （在桌面上打开升级对话框）",
+    "--list | --help | --version",
+};
+
+// What the program does, and what Ctrl-C does during a send: for --help and the manual page.
+constexpr char kDescription[] =
+    "把固件文件原样写入 USB 打印机（VID " TAVI_VENDOR_ID "，PID " TAVI_PRODUCT_ID
+    "），由内核的 usblp 驱动提供。";
+constexpr char kStopNote[] =
+    "发送中按 Ctrl-C：发完当前的一块后停止，发送算作失败；再按一次立即退出。";
+
 // Options may come before or after the file; "--" ends them. A second file, an unknown option or
 // a file beside --list, --help or --version is a usage error.
 Arguments ParseArguments(int argc, const char* const* argv);
 
-// The usage text, its statuses taken from the status table.
+// The usage text, its options and statuses taken from their tables.
 std::string UsageText();
 
 }  // namespace terminal

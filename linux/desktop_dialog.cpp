@@ -1,7 +1,6 @@
 #include "linux/desktop_dialog.h"
 
 #include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -9,11 +8,12 @@
 #include <string>
 
 #include "app/firmware_choice.h"
-#include "framework/app_title.h"
 #include "framework/file_filter.h"
 #include "linux/desktop_upgrade.h"
 #include "linux/dialog_layout.h"
-#include "linux/resource_file.h"
+#include "linux/runner.h"
+#include "formats/resource_file.h"
+#include "linux/compiled_resources.h"
 #include "platform/linux/utf8.h"
 #include "res/resource.h"
 
@@ -21,7 +21,6 @@ namespace desktop {
 namespace {
 
 using platform::linux_os::Utf8FromWide;
-using platform::linux_os::WideFromUtf8;
 
 // The system's command identifiers of a dialog's confirm and cancel buttons.
 constexpr std::uint32_t kIdOk = 1;
@@ -32,6 +31,8 @@ constexpr char kOpenTitle[] = "打开";
 constexpr char kOpenButton[] = "打开(_O)";
 constexpr char kCancelButton[] = "取消(_C)";
 constexpr char kOkButton[] = "确定";
+// The Windows program's title is its exe's name: the terminal program's, whatever this one's is.
+constexpr char kAppTitle[] = TAVI_TERMINAL_PROGRAM;
 
 struct GObjectRelease {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -77,12 +78,16 @@ double ScreenDotsPerInch() {
   return resolution > 0 ? resolution : 96.0;
 }
 
-std::string AppTitle() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "tavi_marlo";
-  path[length] = '\0';
-  return Utf8FromWide(framework::AppTitleFromModulePath(WideFromUtf8(path)).c_str());
+// The box for each outcome: the command's messages warn, as on Windows; a file error is the
+// error box that the Windows framework shows for it.
+struct Box {
+  GtkMessageType type;
+  const char* icon;
+};
+
+Box BoxOf(transfer::Outcome outcome) {
+  if (outcome == transfer::Outcome::kFileError) return {GTK_MESSAGE_ERROR, "dialog-error"};
+  return {GTK_MESSAGE_WARNING, "dialog-warning"};
 }
 
 class Dialog {
@@ -103,7 +108,7 @@ class Dialog {
   void ShowProgress();
   void ShowStatusLine();
   void Finished();
-  void Tell(const std::string& text);
+  void Tell(transfer::Outcome outcome, const std::string& text);
 
   static void OnConfirm(GtkButton* /*button*/, gpointer self) {
     static_cast<Dialog*>(self)->Confirm();
@@ -156,7 +161,7 @@ std::string DialogCss(const DialogFont& font) {
 }
 
 Dialog::Dialog(bool verbose, Layout layout, const DialogFont& font)
-    : verbose_(verbose), layout_(std::move(layout)), appTitle_(AppTitle()) {
+    : verbose_(verbose), layout_(std::move(layout)), appTitle_(kAppTitle) {
   GObjectOwner<GtkCssProvider> css(gtk_css_provider_new());
   gtk_css_provider_load_from_data(css.get(), DialogCss(font).c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
@@ -168,7 +173,7 @@ Dialog::Dialog(bool verbose, Layout layout, const DialogFont& font)
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
 
-  const pe::Bytes png = PngOfIconGroup(CompiledResources(), IDR_MAINFRAME);
+  const pe::Bytes png = pe::PngOfIconGroup(CompiledResources(), IDR_MAINFRAME);
   GObjectOwner<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
   if (!png.empty() && gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr) &&
       gdk_pixbuf_loader_close(loader.get(), nullptr)) {
@@ -296,7 +301,7 @@ void Dialog::ShowStatusLine() {
 void Dialog::Confirm() {
   if (busy_) return;
   // The whole text as typed: blanks are part of a name.
-  const std::wstring path = WideFromUtf8(gtk_entry_get_text(GTK_ENTRY(path_)));
+  const std::string path = gtk_entry_get_text(GTK_ENTRY(path_));
   SetBusy(true);
   run_ = std::make_unique<UpgradeRun>(path, verbose_, [this] { g_idle_add(OnWorkerEnded, this); });
   progressTimer_ = g_timeout_add(kProgressMilliseconds, OnProgressTick, this);
@@ -318,18 +323,20 @@ void Dialog::ShowProgress() {
 void Dialog::Finished() {
   g_source_remove(progressTimer_);
   progressTimer_ = 0;
-  for (const std::string& message : run_->Messages()) Tell(message);
+  const runner::Report& report = run_->Result();
+  Tell(report.outcome, report.message);
   run_.reset();
   SetBusy(false);
 }
 
-void Dialog::Tell(const std::string& text) {
+void Dialog::Tell(transfer::Outcome outcome, const std::string& text) {
+  const Box kind = BoxOf(outcome);
   GtkWidget* box = gtk_message_dialog_new(
       GTK_WINDOW(window_),
       static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", text.c_str());
-  // GTK 3 no longer draws the message type's icon by itself; the warning icon is the box's.
-  GtkWidget* icon = gtk_image_new_from_icon_name("dialog-warning", GTK_ICON_SIZE_DIALOG);
+      kind.type, GTK_BUTTONS_NONE, "%s", text.c_str());
+  // GTK 3 no longer draws the message type's icon by itself.
+  GtkWidget* icon = gtk_image_new_from_icon_name(kind.icon, GTK_ICON_SIZE_DIALOG);
   gtk_widget_show(icon);
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box), icon);
@@ -379,7 +386,7 @@ bool OpenDisplay(int* argc, char*** argv) { return gtk_init_check(argc, argv) !=
 
 int RunDialog(bool verbose) {
   pe::DialogTemplate dialogTemplate;
-  const pe::Bytes data = FindResource(CompiledResources(), kResourceDialog, IDD_TAVI_MARLO_DIALOG);
+  const pe::Bytes data = pe::FindInResFile(CompiledResources(), pe::kResourceDialog, IDD_TAVI_MARLO_DIALOG);
   if (!pe::DecodeDialogTemplate(data, dialogTemplate)) return 1;
   const DialogFont font = FontOfTemplate(dialogTemplate, ScreenDotsPerInch());
   Layout layout;

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "linux/resource_file.h"
+#include "formats/resource_file.h"
+#include "linux/compiled_resources.h"
 #include "res/resource.h"
 
 namespace {
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tavi_desktop_icons OUTDIR\n");
     return 2;
   }
-  const pe::Bytes png = desktop::PngOfIconGroup(desktop::CompiledResources(), IDR_MAINFRAME);
+  const pe::Bytes png = pe::PngOfIconGroup(desktop::CompiledResources(), IDR_MAINFRAME);
   std::unique_ptr<GdkPixbufLoader, Release> loader(gdk_pixbuf_loader_new());
   if (png.empty() || !gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr) ||
       !gdk_pixbuf_loader_close(loader.get(), nullptr)) {

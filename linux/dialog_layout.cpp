@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "text.h"
+#include "formats/text.h"
 
 namespace desktop {
 namespace {

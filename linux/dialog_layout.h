@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_template.h"
+#include "formats/dialog_template.h"
 
 namespace desktop {
 

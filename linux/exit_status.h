@@ -1,9 +1,8 @@
-// The terminal form's exit statuses: 0 only for a sent image, one status for each other outcome.
+// The terminal program's exit statuses: 0 only for a sent image, one status for each other
+// outcome.
 #pragma once
 
-#include <cwchar>
-
-#include "transfer/messages.h"
+#include "transfer/outcome.h"
 
 namespace terminal {
 
@@ -22,30 +21,43 @@ enum ExitStatus : int {
 
 struct StatusRow {
   ExitStatus status;
-  const wchar_t* message;  // the Upgrade command's message for it, or null
-  const char* meaning;     // for --help
+  const char* meaning;  // for --help and the manual page
 };
 
-// One row per status, in order: the statuses' one home for the program, its help and its tests.
+// One row per status, in order: the statuses' one home for the program, its help, its manual
+// page and its tests.
 inline constexpr StatusRow kStatusTable[] = {
-    {kSent, transfer::kMsgSent, "固件文件已发送"},
-    {kInternalError, nullptr, "内部错误"},
-    {kUsage, nullptr, "用法错误（未知选项、多个文件，或没有文件也没有桌面）"},
-    {kNoFile, transfer::kMsgNoFile, "没有给出固件文件"},
-    {kNoPrinter, transfer::kMsgNoDevice, "未找到打印机"},
-    {kDeviceNotOpened, transfer::kMsgDeviceNotOpened, "打印机设备打开失败"},
-    {kFileNotOpened, transfer::kMsgFileNotOpened, "固件文件打开失败"},
-    {kNoMemory, transfer::kMsgNoMemory, "内存不足"},
-    {kSendFailed, transfer::kMsgSendFailed, "发送失败或被中断"},
-    {kFileReadError, nullptr, "读取固件文件时出错"},
+    {kSent, "固件文件已发送"},
+    {kInternalError, "内部错误，或列表、帮助、版本无法写出"},
+    {kUsage, "用法错误（未知选项、多个文件，或没有文件也没有桌面）"},
+    {kNoFile, "没有给出固件文件"},
+    {kNoPrinter, "未找到打印机"},
+    {kDeviceNotOpened, "打印机设备打开失败（没有权限，或另一个程序正在使用它）"},
+    {kFileNotOpened, "固件文件打开失败"},
+    {kNoMemory, "内存不足"},
+    {kSendFailed, "发送失败或被中断"},
+    {kFileReadError, "读取固件文件时出错"},
 };
 
-// The status of the outcome that the Upgrade command told with `message`.
-inline ExitStatus StatusOfMessage(const wchar_t* message) {
-  for (const StatusRow& row : kStatusTable) {
-    if (row.message != nullptr && message != nullptr && std::wcscmp(row.message, message) == 0) {
-      return row.status;
-    }
+constexpr ExitStatus StatusOf(transfer::Outcome outcome) {
+  switch (outcome) {
+    case transfer::Outcome::kSent:
+      return kSent;
+    case transfer::Outcome::kNoFile:
+      return kNoFile;
+    case transfer::Outcome::kNoDevice:
+      return kNoPrinter;
+    case transfer::Outcome::kDeviceNotOpened:
+      return kDeviceNotOpened;
+    case transfer::Outcome::kFileNotOpened:
+      return kFileNotOpened;
+    case transfer::Outcome::kNoMemory:
+      return kNoMemory;
+    case transfer::Outcome::kSendFailed:
+    case transfer::Outcome::kStopped:
+      return kSendFailed;
+    case transfer::Outcome::kFileError:
+      return kFileReadError;
   }
   return kInternalError;
 }

@@ -8,7 +8,7 @@ namespace terminal {
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-// Back to the line's start, and clear what a longer earlier line left.
+// Back to the line's start; clear what a longer earlier line left.
 constexpr char kRedraw[] = "\r";
 constexpr char kClearToEnd[] = "\033[K";
 
@@ -38,45 +38,78 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
-std::string FormatProgress(std::uint64_t sent, std::uint64_t total, double seconds) {
+std::size_t Columns(const std::string& text) {
+  std::size_t columns = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+    columns += byte >= 0xE0 ? 2 : 1;      // three or four bytes: a wide character
+  }
+  return columns;
+}
+
+std::string FormatProgress(std::uint64_t sent, std::uint64_t total, double seconds,
+                           std::size_t columns) {
   const unsigned percent =
       total == 0
           ? 100U
           : static_cast<unsigned>(static_cast<double>(sent) * 100 / static_cast<double>(total));
-  std::string line = Size(static_cast<double>(sent)) + " / " + Size(static_cast<double>(total));
+  std::string parts[4];
+  parts[0] = Size(static_cast<double>(sent)) + " / " + Size(static_cast<double>(total));
   char number[16];
   std::snprintf(number, sizeof(number), "  %3u%%", percent);
-  line += number;
+  parts[1] = number;
   if (seconds > 0 && sent > 0) {
     const double rate = static_cast<double>(sent) / seconds;
-    line += "  " + Size(rate) + "/s";
-    line += "  剩余 " + Duration(static_cast<double>(total - sent) / rate);
+    parts[2] = "  " + Size(rate) + "/s";
+    parts[3] = "  剩余 " + Duration(static_cast<double>(total - sent) / rate);
   } else {
-    line += "  剩余 --:--";
+    parts[3] = "  剩余 --:--";
+  }
+  std::string line = parts[0];
+  if (columns == 0) return line + parts[1] + parts[2] + parts[3];
+  const std::size_t room = columns > 1 ? columns - 1 : 1;
+  if (line.size() > room) return line.substr(0, room);  // ASCII alone: one column a byte
+  for (std::size_t part = 1; part < 4; ++part) {
+    if (Columns(line) + Columns(parts[part]) > room) break;
+    line += parts[part];
   }
   return line;
 }
 
-ProgressLine::ProgressLine(Output output, Clock clock)
-    : output_(std::move(output)), clock_(std::move(clock)) {}
+ProgressLine::ProgressLine(Output output, Width width, bool escapes, Clock clock)
+    : m_output(std::move(output)),
+      m_width(std::move(width)),
+      m_escapes(escapes),
+      m_clock(std::move(clock)) {}
 
 void ProgressLine::Update(std::uint64_t sent, std::uint64_t total) {
-  const auto now = clock_();
-  if (!started_) {
-    started_ = true;
-    start_ = now;
-  } else if (sent < total && now - lastDraw_ < kRedrawInterval) {
+  const auto now = m_clock();
+  if (!m_started) {
+    m_started = true;
+    m_start = now;
+  } else if (sent < total && now - m_lastDraw < kRedrawInterval) {
     return;
   }
-  lastDraw_ = now;
-  drawn_ = true;
-  const std::chrono::duration<double> elapsed = now - start_;
-  output_(kRedraw + FormatProgress(sent, total, elapsed.count()) + kClearToEnd);
+  m_lastDraw = now;
+  m_drawn = true;
+  const std::chrono::duration<double> elapsed = now - m_start;
+  const std::string text = FormatProgress(sent, total, elapsed.count(), m_width ? m_width() : 0);
+  const std::size_t columns = Columns(text);
+  std::string line = kRedraw + text;
+  if (m_escapes) {
+    line += kClearToEnd;
+  } else if (columns < m_lastColumns) {
+    line += std::string(m_lastColumns - columns, ' ');
+  }
+  m_lastColumns = columns;
+  m_output(line);
 }
 
 void ProgressLine::Finish() {
-  if (drawn_) output_("\n");
-  drawn_ = false;
+  if (m_drawn) m_output("\n");
+  m_drawn = false;
+  m_lastColumns = 0;
 }
 
 }  // namespace terminal

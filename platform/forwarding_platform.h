@@ -81,6 +81,7 @@ class ForwardingPlatform : public Platform {
                          wchar_t** filePart) override {
     return m_inner.GetFullPathNameW(name, capacity, buffer, filePart);
   }
+  DWORD FileNameLimit() override { return m_inner.FileNameLimit(); }
   HANDLE CreateMutexW(SECURITY_ATTRIBUTES* security, BOOL initialOwner,
                       const wchar_t* name) override {
     return m_inner.CreateMutexW(security, initialOwner, name);

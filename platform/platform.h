@@ -66,8 +66,13 @@ class Platform {
   virtual BOOL CloseHandle(HANDLE handle) = 0;
   virtual DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                                  wchar_t** filePart) = 0;
+  // Not a call of Win32's: the longest file name, in characters with its terminating null, that
+  // the file object (CFile) opens. MAX_PATH where that is the system's limit, as on Windows; 0
+  // where the system judges each name itself and says why it refuses one.
+  virtual DWORD FileNameLimit() { return MAX_PATH; }
 
-  // Named objects (kernel32), shared by every process of the user's session. A mutex lives while
+  // Named objects (kernel32): a name in the "Global\" namespace is one of the machine, shared by
+  // every user's processes; any other is shared by the user's session. A mutex lives while
   // any process holds a handle to it; when the name is taken already the handle refers to the
   // existing one and the last error is ERROR_ALREADY_EXISTS (ERROR_SUCCESS otherwise). Closed
   // with CloseHandle; null on failure.

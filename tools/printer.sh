@@ -10,6 +10,9 @@
 #       unlinked     the device is present but its interface is not
 #   printer.sh detach PREFIX INSTANCE_ID
 #       unplugs it again: its keys and its device link go
+#   printer.sh attach-all PREFIX    (lines 'INSTANCE_ID PORT_NUMBER SINK [unlinked]' on stdin)
+#   printer.sh detach-all PREFIX    (lines 'INSTANCE_ID' on stdin)
+#       the same for many printers with one registry import (one Wine command)
 #   printer.sh path INSTANCE_ID
 #       the device path Wine gives the printer's interface
 #   printer.sh report SINK FILE
@@ -28,37 +31,95 @@ readonly class_key
 # Any setup class will do; Wine ignores a device without one.
 readonly device_class='{4d36e979-e325-11ce-bfc1-08002be10318}'
 
+reg_header() { printf 'Windows Registry Editor Version 5.00\r\n\r\n'; }
+
+# The registry keys of one present printer, in .reg form: the device's, and its interface's.
+keys_of() {  # instance, port number, linked (0 or 1)
+  local instance=$1 port=$2 linked=$3
+  local key="HKEY_LOCAL_MACHINE\\$class_key\\##?#${instance//\\/#}#$interface_class_lower"
+  printf '[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\%s]\r\n' "$instance"
+  printf '"ClassGUID"="%s"\r\n\r\n' "$device_class"
+  printf '[%s]\r\n' "$key"
+  printf '"DeviceInstance"="%s"\r\n\r\n' "${instance//\\/\\\\}"
+  printf '[%s\\#\\Control]\r\n' "$key"
+  printf '"Linked"=dword:%08x\r\n\r\n' "$linked"
+  if [ "$port" != nokey ]; then
+    printf '[%s\\#\\Device Parameters]\r\n' "$key"
+    if [ "$port" != - ]; then printf '"Port Number"=dword:%08x\r\n' "$port"; fi
+    printf '\r\n'
+  fi
+}
+
+# The same keys' removal.
+removal_of() {  # instance
+  printf '[-HKEY_LOCAL_MACHINE\\%s\\##?#%s#%s]\r\n\r\n' "$class_key" "${1//\\/#}" "$interface_class_lower"
+  printf '[-HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\%s]\r\n\r\n' "$1"
+}
+
+# Imports the .reg file into the prefix, then removes the file.
+import() {  # prefix, file, seconds, what
+  local rc=0
+  WINEPREFIX=$1 timeout "$3" wine reg import "$(winepath_of "$2")" >/dev/null 2>&1 || rc=$?
+  rm -f "$2"
+  if [ "$rc" -ne 0 ]; then
+    echo "printer: $4 failed ($rc)" >&2
+    return 1
+  fi
+}
+
+link_sink() {  # prefix, instance, sink
+  if [ "$3" != - ]; then
+    ln -sfn "$3" "$1/dosdevices/$(device_name "${2//\\/#}")"
+  fi
+}
+
 attach() {
   local prefix=$1 instance=$2 port=$3 sink=$4 linked=1
   [ "${5:-}" = unlinked ] && linked=0
-  local mangled=${instance//\\/#}
-  local key="HKEY_LOCAL_MACHINE\\$class_key\\##?#$mangled#$interface_class_lower"
   local reg
   reg=$(mktemp --suffix=.reg)
-  {
-    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
-    printf '[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\%s]\r\n' "$instance"
-    printf '"ClassGUID"="%s"\r\n\r\n' "$device_class"
-    printf '[%s]\r\n' "$key"
-    printf '"DeviceInstance"="%s"\r\n\r\n' "${instance//\\/\\\\}"
-    printf '[%s\\#\\Control]\r\n' "$key"
-    printf '"Linked"=dword:%08x\r\n\r\n' "$linked"
-    if [ "$port" != nokey ]; then
-      printf '[%s\\#\\Device Parameters]\r\n' "$key"
-      if [ "$port" != - ]; then printf '"Port Number"=dword:%08x\r\n' "$port"; fi
-      printf '\r\n'
+  { reg_header; keys_of "$instance" "$port" "$linked"; } >"$reg"
+  import "$prefix" "$reg" 60 "registering $instance" || return 1
+  link_sink "$prefix" "$instance" "$sink"
+}
+
+# Many printers, one Wine command: in the test VM each Wine command takes seconds.
+attach_all() {
+  local prefix=$1 instance port sink flag linked reg
+  local -a printers=()
+  reg=$(mktemp --suffix=.reg)
+  reg_header >"$reg"
+  while read -r instance port sink flag; do
+    [ -n "$instance" ] || continue
+    if [ -z "$sink" ]; then
+      echo "printer: attach-all: '$instance' wants a PORT_NUMBER and a SINK" >&2
+      rm -f "$reg"
+      return 2
     fi
-  } >"$reg"
-  local rc=0
-  WINEPREFIX=$prefix timeout 60 wine reg import "$(winepath_of "$reg")" >/dev/null 2>&1 || rc=$?
-  rm -f "$reg"
-  if [ "$rc" -ne 0 ]; then
-    echo "printer: registering $instance failed ($rc)" >&2
+    linked=1
+    [ "$flag" = unlinked ] && linked=0
+    keys_of "$instance" "$port" "$linked" >>"$reg"
+    printers+=("$instance" "$sink")
+  done
+  import "$prefix" "$reg" $((60 + ${#printers[@]})) "registering $((${#printers[@]} / 2)) printers" ||
     return 1
-  fi
-  if [ "$sink" != - ]; then
-    ln -sfn "$sink" "$prefix/dosdevices/$(device_name "$mangled")"
-  fi
+  local i
+  for ((i = 0; i < ${#printers[@]}; i += 2)); do
+    link_sink "$prefix" "${printers[i]}" "${printers[i + 1]}"
+  done
+}
+
+detach_all() {
+  local prefix=$1 instance reg count=0
+  reg=$(mktemp --suffix=.reg)
+  reg_header >"$reg"
+  while read -r instance; do
+    [ -n "$instance" ] || continue
+    removal_of "$instance" >>"$reg"
+    rm -f "$prefix/dosdevices/$(device_name "${instance//\\/#}")"
+    count=$((count + 1))
+  done
+  import "$prefix" "$reg" $((60 + count)) "unplugging $count printers"
 }
 
 detach() {
@@ -106,6 +167,8 @@ report() {
 case "${1:-}" in
   attach) shift; attach "$@" ;;
   detach) shift; detach "$@" ;;
+  attach-all) shift; attach_all "$@" ;;
+  detach-all) shift; detach_all "$@" ;;
   path) shift; path "$@" ;;
   report) shift; report "$@" ;;
   *) awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" >&2; exit 2 ;;

@@ -13,5 +13,7 @@ constexpr wchar_t kMsgSendFailed[] = L"固件文件发送失败，请检查是�
 constexpr wchar_t kCauseNotAsMeasured[] =
     L"文件的内容与它报告的长度不符：文件在发送时被改动了，或者它不是普通文件。";
 constexpr wchar_t kMsgSent[] = L"固件文件发送成功,设备正在升级，请耐心等待至自动关机";
+// Only a front end that can be asked to stop (the Linux terminal program) ever tells it.
+constexpr wchar_t kMsgStopped[] = L"已按要求停止发送，固件没有发完：请重新发送";
 
 }  // namespace transfer

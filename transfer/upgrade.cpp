@@ -9,6 +9,7 @@
 #include "transfer/chunk.h"
 #include "transfer/device_lock.h"
 #include "transfer/messages.h"
+#include "transfer/outcome.h"
 #include "transfer/owners.h"
 #include "transfer/printer_ids.h"
 
@@ -22,34 +23,35 @@ constexpr std::size_t kPortNameChars = 256;
                                   kCauseNotAsMeasured);
 }
 
-// Streams `remaining` bytes of the file to the device, one write per chunk, and gives false at
-// the first chunk not written in full: a short write says nothing of what reached the printer. A
+// Streams `remaining` bytes of the file to the device, one write per chunk, and ends the send at
+// the first chunk not written in full (a short write says nothing of what reached the printer)
+// or, before a chunk, when the front end asks to stop. A
 // file that gives fewer bytes than its length, or more, is not what was measured (it changed, or
 // its length is not its content): that is the file's error, thrown as such, never the printer's.
-bool SendAll(platform::Platform& os, framework::CFile& file, HANDLE device, void* buffer,
-             ULONGLONG remaining, MessageSink& messages) {
+Outcome SendAll(platform::Platform& os, framework::CFile& file, HANDLE device, void* buffer,
+                ULONGLONG remaining, MessageSink& messages) {
   const ULONGLONG total = remaining;
   messages.Progress(0, total);
   while (remaining > 0) {
-    if (messages.StopRequested()) return false;
+    if (messages.StopRequested()) return Outcome::kStopped;
     const DWORD chunk = remaining < kChunkBytes ? static_cast<DWORD>(remaining) : kChunkBytes;
     if (file.Read(buffer, chunk) != chunk) ThrowNotAsMeasured(file);
     DWORD written = 0;
     // The write's own result is not consulted: a failed write leaves the count at 0.
     os.WriteFile(device, buffer, chunk, &written, nullptr);
-    if (written != chunk) return false;
+    if (written != chunk) return Outcome::kSendFailed;
     remaining -= chunk;
     messages.Progress(total - remaining, total);
   }
   if (file.Read(buffer, 1) != 0) ThrowNotAsMeasured(file);
-  return true;
+  return Outcome::kSent;
 }
 
 }  // namespace
 
 void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& messages) {
   if (firmwarePath == nullptr || firmwarePath[0] == L'\0') {
-    messages.Show(kMsgNoFile);
+    messages.Tell(Outcome::kNoFile);
     return;
   }
 
@@ -58,7 +60,7 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
   const wchar_t* found = discovery::FindPortName(os, kProductId, kVendorId);
   if (found != nullptr) std::wcsncpy(portName, found, kPortNameChars - 1);
   if (portName[0] == L'\0') {
-    messages.Show(kMsgNoDevice);
+    messages.Tell(Outcome::kNoDevice);
     return;
   }
 
@@ -70,7 +72,7 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
   // printer that is being sent to; released after the device is closed.
   DeviceLock lock(os, devicePath);
   if (!lock.Held()) {
-    messages.Show(kMsgDeviceNotOpened);
+    messages.Tell(Outcome::kDeviceNotOpened);
     return;
   }
 
@@ -78,20 +80,20 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!device.IsValid()) {
-    messages.Show(kMsgDeviceNotOpened);
+    messages.Tell(Outcome::kDeviceNotOpened);
     return;
   }
 
   framework::CFile file(os);
   if (file.Open(firmwarePath, framework::CFile::modeRead) == FALSE) {
-    messages.Show(kMsgFileNotOpened);
+    messages.Tell(Outcome::kFileNotOpened);
     device.Close();
     return;
   }
   // Only a file of a file system has a length that says what its reads give: a pipe or a device
   // in its place would be measured as empty, or as anything.
   if (file.GetFileType() != FILE_TYPE_DISK) {
-    messages.Show(kMsgFileNotOpened);
+    messages.Tell(Outcome::kFileNotOpened);
     file.Close();
     device.Close();
     return;
@@ -102,15 +104,16 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
 
   HeapBlock buffer(os, os.HeapAlloc(kChunkBytes));
   if (buffer.Get() == nullptr) {
-    messages.Show(kMsgNoMemory);
+    messages.Tell(Outcome::kNoMemory);
     device.Close();
     file.Close();
     return;
   }
 
   // A failure is told while everything is still held; success only once it is all released.
-  if (!SendAll(os, file, device.Get(), buffer.Get(), length, messages)) {
-    messages.Show(kMsgSendFailed);
+  const Outcome sent = SendAll(os, file, device.Get(), buffer.Get(), length, messages);
+  if (sent != Outcome::kSent) {
+    messages.Tell(sent);
     file.Close();
     device.Close();
     buffer.Release();
@@ -120,7 +123,7 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
   file.Close();
   device.Close();
   lock.Release();
-  messages.Show(kMsgSent);
+  messages.Tell(Outcome::kSent);
 }
 
 }  // namespace transfer

@@ -3,20 +3,23 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "transfer/outcome.h"
 
 namespace transfer {
 
-// Where the command's one message of each run goes (a message box in the program).
+// Where the command's one outcome of each run goes (a message box in the Windows program).
 class MessageSink {
  public:
   MessageSink() = default;
   MessageSink(const MessageSink&) = delete;
   MessageSink& operator=(const MessageSink&) = delete;
   virtual ~MessageSink() = default;
-  virtual void Show(const wchar_t* text) = 0;
+  // Told once per run: on failure while everything is still held, on success once it is all
+  // released. Never kFileError: that one propagates as the exception.
+  virtual void Tell(Outcome outcome) = 0;
   // How much of the image the printer has taken: before the first chunk and after each one.
   virtual void Progress(ULONGLONG /*sent*/, ULONGLONG /*total*/) {}
-  // Asked before each chunk; true ends the send there, and it counts as failed.
+  // Asked before each chunk; true ends the send there, as kStopped.
   virtual bool StopRequested() { return false; }
 };
 

@@ -20,12 +20,16 @@
 namespace platform::linux_os {
 namespace {
 
-// Abstract socket names live beside every other program's: ours carry the tool's and the user's
-// mark, so that only this user's copies of the tool contend for a name.
+// Abstract socket names live beside every other program's: ours carry the tool's mark. As on
+// Windows, a name in the "Global\" namespace is one of the machine, shared by every user's
+// processes; any other name is the user's own.
 constexpr char kMutexNamespace[] = "tavi_marlo.mutex";
+constexpr char kGlobalPrefix[] = "Global\\";
 
 std::string MutexAddress(const std::string& name) {
-  std::string address = std::string(kMutexNamespace) + "/" + std::to_string(getuid()) + "/";
+  const bool global = name.compare(0, sizeof kGlobalPrefix - 1, kGlobalPrefix) == 0;
+  std::string address = std::string(kMutexNamespace) + "/" +
+                        (global ? std::string("global") : std::to_string(getuid())) + "/";
   // sun_path holds 108 bytes, the leading null included; a longer name is known by its hash.
   constexpr std::size_t kRoom = sizeof(sockaddr_un::sun_path) - 1;
   if (address.size() + name.size() <= kRoom) return address + name;
@@ -119,14 +123,22 @@ BOOL LinuxPlatform::WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DW
   const int fd = Descriptor(file);
   if (fd < 0) return FALSE;
   if (buffer == nullptr && toWrite != 0) return Fail(ERROR_INVALID_USER_BUFFER);
-  // One write per call: the printer's driver takes a whole chunk or says how much it took before
-  // it failed, and a short count is the caller's to judge.
-  ssize_t took = 0;
-  do {
-    took = ::write(fd, buffer, toWrite);
-  } while (took < 0 && errno == EINTR);
-  if (took < 0) return FailErrno(errno);
-  if (written != nullptr) *written = static_cast<DWORD>(took);
+  // As a synchronous write to a device on Windows: done only when all of it was taken, or the
+  // device failed. A partial write (a signal caught while the driver was taking the chunk, or
+  // the printer going away) goes on from where it stopped; a failure after a part was taken
+  // says how much that was.
+  DWORD took = 0;
+  while (took < toWrite) {
+    const ssize_t wrote = ::write(fd, static_cast<const BYTE*>(buffer) + took, toWrite - took);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) {
+      if (written != nullptr) *written = took;
+      return FailErrno(errno);
+    }
+    if (wrote == 0) break;  // nothing taken and no error: the caller sees the short count
+    took += static_cast<DWORD>(wrote);
+  }
+  if (written != nullptr) *written = took;
   return TRUE;
 }
 

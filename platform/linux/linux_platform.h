@@ -66,6 +66,8 @@ class LinuxPlatform final : public Platform {
   BOOL CloseHandle(HANDLE handle) override;
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                          wchar_t** filePart) override;
+  // Linux takes names up to PATH_MAX bytes, and open(2) says why it refuses a longer one.
+  DWORD FileNameLimit() override { return 0; }
   HANDLE CreateMutexW(SECURITY_ATTRIBUTES* security, BOOL initialOwner,
                       const wchar_t* name) override;
 

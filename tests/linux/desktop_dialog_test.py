@@ -339,7 +339,7 @@ class Fixture:
             image.write(self.image)
         self.capture = os.path.join(self.folder, "received.bin")
         if printer:
-            command = [fake_printer, "--capture", self.capture]
+            command = [fake_printer, "--capture", self.capture, "--program", program]
             if slow_ms:
                 command += ["--slow", str(slow_ms)]
             command += ["--"]
@@ -505,6 +505,13 @@ def group_keys(session, pyatspi, fake_printer, program, template):
     check(fx.process.returncode == 0, "with status 0")
     fx.finish()
 
+    # The terminal program without a file, on a desktop, hands over to the dialog program.
+    fx = Fixture(session, pyatspi, fake_printer, Fixture.terminal_program, printer=False)
+    press("Escape")
+    check(exited(fx.process), "Esc ends the dialog that the terminal program opened")
+    check(fx.process.returncode == 0, "with status 0")
+    fx.finish()
+
 
 def chooser_of(fx, seconds=WAIT):
     return window_named(fx.app, "打开", fx.pyatspi.ROLE_FILE_CHOOSER, seconds)
@@ -610,7 +617,9 @@ GROUPS = {"layout": group_layout, "keys": group_keys, "browse": group_browse,
 
 def main():
     group = sys.argv[1]
-    fake_printer, program, res_path, shots = (os.path.abspath(a) for a in sys.argv[2:6])
+    fake_printer, program, terminal_program, res_path, shots = (os.path.abspath(a)
+                                                                 for a in sys.argv[2:7])
+    Fixture.terminal_program = terminal_program
     os.makedirs(shots, exist_ok=True)
     template = dialog_template(res_path)
     Fixture.res_path = res_path

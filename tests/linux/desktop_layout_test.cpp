@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "dialog_template.h"
+#include "formats/dialog_template.h"
 #include "linux/dialog_layout.h"
-#include "linux/resource_file.h"
+#include "formats/resource_file.h"
+#include "linux/compiled_resources.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ using desktop::ControlKind;
 pe::DialogTemplate MainDialog() {
   pe::DialogTemplate dialog;
   const pe::Bytes data =
-      desktop::FindResource(desktop::CompiledResources(), desktop::kResourceDialog, 102);
+      pe::FindInResFile(desktop::CompiledResources(), pe::kResourceDialog, 102);
   EXPECT_TRUE(pe::DecodeDialogTemplate(data, dialog));
   return dialog;
 }
@@ -43,12 +44,12 @@ TEST(DialogUnits, RoundToTheNearestPixelAsWindowsDoes) {
 TEST(CompiledResources, HoldTheDialogAndTheIconsPngArt) {
   const pe::DialogTemplate dialog = MainDialog();
   EXPECT_EQ(dialog.items.size(), 7U);
-  const pe::Bytes png = desktop::PngOfIconGroup(desktop::CompiledResources(), 128);
+  const pe::Bytes png = pe::PngOfIconGroup(desktop::CompiledResources(), 128);
   ASSERT_GT(png.size(), 8U);
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
-  EXPECT_TRUE(desktop::PngOfIconGroup(desktop::CompiledResources(), 129).empty());
+  EXPECT_TRUE(pe::PngOfIconGroup(desktop::CompiledResources(), 129).empty());
   EXPECT_TRUE(
-      desktop::FindResource(desktop::CompiledResources(), desktop::kResourceDialog, 103).empty());
+      pe::FindInResFile(desktop::CompiledResources(), pe::kResourceDialog, 103).empty());
 }
 
 TEST(CompiledResources, ACutOrEmptyFileHoldsNothing) {
@@ -57,7 +58,7 @@ TEST(CompiledResources, ACutOrEmptyFileHoldsNothing) {
     const pe::Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
     pe::DialogTemplate dialog;
     EXPECT_FALSE(
-        pe::DecodeDialogTemplate(desktop::FindResource(cut, desktop::kResourceDialog, 102), dialog))
+        pe::DecodeDialogTemplate(pe::FindInResFile(cut, pe::kResourceDialog, 102), dialog))
         << keep;
   }
 }

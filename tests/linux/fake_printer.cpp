@@ -10,7 +10,8 @@
 //   --null-sink     the printer's node is /dev/null: writes cost nothing and are not kept
 //   --peak-memory   print the program's peak memory (VmHWM, KiB) on standard error at the end
 //   --timing        print the program's run time (seconds) on standard error at the end
-//   --program NAME  run NAME (from PATH) with ARGUMENTS instead of tavi_marlo
+//   --program NAME  run NAME (a path, or a name found on PATH) with ARGUMENTS instead of
+//                   tavi_marlo
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

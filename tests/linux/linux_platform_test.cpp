@@ -97,7 +97,7 @@ std::vector<Seen> Enumerate(LinuxPlatform& os, const Tree& tree) {
 
 class Sink final : public transfer::MessageSink {
  public:
-  void Show(const wchar_t* text) override { shown.emplace_back(text); }
+  void Tell(transfer::Outcome outcome) override { shown.emplace_back(transfer::MessageOf(outcome)); }
   std::vector<std::wstring> shown;
 };
 

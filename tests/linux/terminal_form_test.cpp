@@ -8,7 +8,7 @@
 #include "linux/arguments.h"
 #include "linux/exit_status.h"
 #include "linux/progress_line.h"
-#include "transfer/messages.h"
+#include "transfer/outcome.h"
 
 namespace {
 
@@ -57,13 +57,13 @@ TEST(ArgumentsTest, ReadsEachFormOfTheCommandLine) {
 }
 
 TEST(ExitStatusTest, EachOutcomeHasItsOwnStatus) {
-  const std::pair<const wchar_t*, int> cases[] = {
-      {transfer::kMsgSent, 0},          {transfer::kMsgNoFile, 3},
-      {transfer::kMsgNoDevice, 4},      {transfer::kMsgDeviceNotOpened, 5},
-      {transfer::kMsgFileNotOpened, 6}, {transfer::kMsgNoMemory, 7},
-      {transfer::kMsgSendFailed, 8},    {L"something else", 1},
+  using transfer::Outcome;
+  const std::pair<Outcome, int> cases[] = {
+      {Outcome::kSent, 0},           {Outcome::kNoFile, 3},          {Outcome::kNoDevice, 4},
+      {Outcome::kDeviceNotOpened, 5}, {Outcome::kFileNotOpened, 6}, {Outcome::kNoMemory, 7},
+      {Outcome::kSendFailed, 8},      {Outcome::kStopped, 8},        {Outcome::kFileError, 9},
   };
-  for (const auto& c : cases) EXPECT_EQ(terminal::StatusOfMessage(c.first), c.second);
+  for (const auto& c : cases) EXPECT_EQ(terminal::StatusOf(c.first), c.second);
   int expected = 0;
   for (const terminal::StatusRow& row : terminal::kStatusTable) EXPECT_EQ(row.status, expected++);
 }
@@ -89,8 +89,8 @@ TEST(ProgressLineTest, RedrawsAtMostTenTimesASecondAndEndsTheLine) {
   using std::chrono::milliseconds;
   std::chrono::steady_clock::time_point now{};
   std::vector<std::string> drawn;
-  terminal::ProgressLine line([&](const std::string& text) { drawn.push_back(text); },
-                              [&] { return now; });
+  terminal::ProgressLine line([&](const std::string& text) { drawn.push_back(text); }, nullptr,
+                              true, [&] { return now; });
   line.Finish();
   EXPECT_TRUE(drawn.empty());  // nothing drawn, nothing to end
 

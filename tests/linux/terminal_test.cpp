@@ -122,10 +122,12 @@ FakePrinter Other(unsigned number, const char* vendor, const char* product) {
   printer.serial = "OTHER" + std::to_string(number);
   return printer;
 }
-FakePrinter ShortAt(int index, int takes) {
+FakePrinter ShortAt(int index, int takes, int failFrom, int error) {
   FakePrinter printer;
   printer.shortWriteAt = index;
   printer.shortTakes = takes;
+  printer.failFrom = failFrom;
+  printer.failErrno = error;
   return printer;
 }
 FakePrinter FailFrom(int index, int error) {
@@ -151,8 +153,10 @@ const std::vector<Outcome> kOutcomes = {
      terminal::kSent,
      "",
      0},
-    {"ShortWriteMidImage",
-     {ShortAt(1, 1000)},
+    // A short write is what usblp gives when the printer goes away during a chunk; the failure
+    // that follows ends the send.
+    {"ShortWriteThenGone",
+     {ShortAt(1, 1000, 2, ENODEV)},
      false,
      {"IMAGE"},
      terminal::kSendFailed,
@@ -248,10 +252,15 @@ TEST(RefusedTest, AccessDeniedGivesTheReasonAndTheRemedy) {
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
 
   EXPECT_EQ(run.status, terminal::kDeviceNotOpened) << run.err;
-  EXPECT_EQ(run.err, Text(transfer::kMsgDeviceNotOpened) +
-                         "\ntavi_marlo: /dev/usb/lp0: Permission denied\n"
-                         "打印机的设备节点属于 lp 组：执行 sudo usermod -aG lp \"$USER\" "
-                         "后重新登录，再试一次。\n");
+  const std::string reason =
+      Text(transfer::kMsgDeviceNotOpened) + "\ntavi_marlo: /dev/usb/lp0: Permission denied\n";
+  EXPECT_EQ(run.err.substr(0, reason.size()), reason);
+  // Both ways in: the seat's, through the package's udev rule, and the group's.
+  const std::string remedy = run.err.substr(std::min(reason.size(), run.err.size()));
+  EXPECT_TRUE(Contains(remedy, "tavi-marlo")) << remedy;
+  EXPECT_TRUE(Contains(remedy, "拔下再插上")) << remedy;
+  EXPECT_TRUE(Contains(remedy, "sudo usermod -aG lp")) << remedy;
+  EXPECT_EQ(std::count(remedy.begin(), remedy.end(), '\n'), 1) << remedy;
   EXPECT_EQ(printer.received, "");
 }
 
@@ -272,8 +281,12 @@ TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
       });
 
   EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
-  EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgSendFailed))) << run.err;
+  EXPECT_TRUE(Contains(run.err, "发完当前的一块后停止")) << run.err;
+  EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgStopped))) << run.err;
   EXPECT_FALSE(Contains(run.out + run.err, Text(transfer::kMsgSent)));
+  EXPECT_TRUE(Contains(run.err, "已发送 " + std::to_string(printer.received.size()) + " / " +
+                                    std::to_string(std::size_t{2} << 20) + " 字节"))
+      << run.err;
   // What arrived is whole chunks, the start of the image; far from all of it.
   const std::string sent = ReadAll(image);
   EXPECT_GE(printer.received.size(), 3U * kChunk);

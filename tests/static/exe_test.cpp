@@ -8,7 +8,7 @@
 #include "pe_image.h"
 #include "shipped_exes.h"
 #include "system_dlls.h"
-#include "text.h"
+#include "formats/text.h"
 
 namespace {
 

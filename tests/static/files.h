@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "byte_reader.h"
+#include "formats/byte_reader.h"
 
 namespace pe {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "expected_icon.h"
-#include "icon_directory.h"
+#include "formats/icon_directory.h"
 
 inline void ExpectEntryDescribes(const pe::IconDirectoryEntry& entry,
                                  const expected::IconImage& image) {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "byte_reader.h"
+#include "formats/byte_reader.h"
 #include "expected_icon.h"
 #include "icon_checks.h"
 #include "files.h"
-#include "icon_directory.h"
+#include "formats/icon_directory.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "files.h"
-#include "text.h"
+#include "formats/text.h"
 
 namespace pe {
 namespace {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "dialog_template.h"
+#include "formats/dialog_template.h"
 #include "expected_icon.h"
 #include "icon_checks.h"
 #include "files.h"
-#include "icon_directory.h"
+#include "formats/icon_directory.h"
 #include "pe_image.h"
 #include "shipped_exes.h"
-#include "text.h"
+#include "formats/text.h"
 #include "version_info.h"
 
 namespace {

@@ -22,7 +22,7 @@ constexpr wchar_t kFirmwarePath[] = L"C:\\work\\fw.acl";
 class Recorder final : public transfer::MessageSink {
  public:
   explicit Recorder(int stopAfter) : m_stopAfter(stopAfter) {}
-  void Show(const wchar_t* text) override { shown.emplace_back(text); }
+  void Tell(transfer::Outcome outcome) override { shown.emplace_back(transfer::MessageOf(outcome)); }
   void Progress(ULONGLONG sent, ULONGLONG total) override { steps.emplace_back(sent, total); }
   bool StopRequested() override {
     return m_stopAfter >= 0 && static_cast<int>(steps.size()) >= m_stopAfter;
@@ -53,12 +53,12 @@ const Case kCases[] = {
      {{0, kChunk + 1}, {kChunk, kChunk + 1}, {kChunk + 1, kChunk + 1}},
      transfer::kMsgSent,
      kChunk + 1},
-    {"StoppedBeforeTheFirstChunk", 3 * kChunk, 1, {{0, 3 * kChunk}}, transfer::kMsgSendFailed, 0},
+    {"StoppedBeforeTheFirstChunk", 3 * kChunk, 1, {{0, 3 * kChunk}}, transfer::kMsgStopped, 0},
     {"StoppedAfterTwoChunks",
      3 * kChunk,
      3,
      {{0, 3 * kChunk}, {kChunk, 3 * kChunk}, {2 * kChunk, 3 * kChunk}},
-     transfer::kMsgSendFailed,
+     transfer::kMsgStopped,
      2 * kChunk},
     // Nothing is left to stop after the last chunk: the send is whole.
     {"StopAfterTheLastChunk",

@@ -53,8 +53,8 @@ std::wstring LockNameOf(std::wstring devicePath) {
 class Messages final : public transfer::MessageSink {
  public:
   explicit Messages(MemoryPlatform& os) : m_os(os) {}
-  void Show(const wchar_t* text) override {
-    shown.emplace_back(text);
+  void Tell(transfer::Outcome outcome) override {
+    shown.emplace_back(transfer::MessageOf(outcome));
     openAtShow = m_os.files.open;
     m_os.Note(L"Show " + shown.back());
   }

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "dialog_template.h"
+#include "formats/dialog_template.h"
 #include "pe_image.h"
 #include "tests/wine/harness/tool_test.h"
-#include "text.h"
+#include "formats/text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "icon_directory.h"
+#include "formats/icon_directory.h"
 
 namespace pe {
 namespace {

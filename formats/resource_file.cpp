@@ -1,20 +1,15 @@
-#include "linux/resource_file.h"
+#include "formats/resource_file.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
 
-extern const std::uint8_t kCompiledResources[];
-extern const std::size_t kCompiledResourcesSize;
-
-namespace desktop {
+namespace pe {
 namespace {
-
-constexpr std::size_t Align4(std::size_t at) { return (at + 3) & ~static_cast<std::size_t>(3); }
 
 // A type or name field: 0xFFFF and a number, or a null-terminated UTF-16 name (which never
 // matches the numbers looked for). Gives the offset past it.
-std::size_t NameOrNumber(pe::ByteReader& reader, std::size_t at, std::uint32_t& number) {
+std::size_t NameOrNumber(ByteReader& reader, std::size_t at, std::uint32_t& number) {
   if (reader.U16(at) == 0xFFFF) {
     number = reader.U16(at + 2);
     return at + 4;
@@ -26,8 +21,8 @@ std::size_t NameOrNumber(pe::ByteReader& reader, std::size_t at, std::uint32_t& 
 
 }  // namespace
 
-pe::Bytes FindResource(const pe::Bytes& resFile, std::uint16_t type, std::uint16_t id) {
-  pe::ByteReader reader(resFile);
+Bytes FindInResFile(const Bytes& resFile, std::uint16_t type, std::uint16_t id) {
+  ByteReader reader(resFile);
   std::size_t at = 0;
   while (at + 8 <= resFile.size()) {
     const std::uint32_t dataSize = reader.U32(at);
@@ -40,28 +35,23 @@ pe::Bytes FindResource(const pe::Bytes& resFile, std::uint16_t type, std::uint16
     if (!reader.Ok() || headerSize < 8 || data + dataSize > resFile.size()) return {};
     if (entryType == type && entryId == id) {
       const auto begin = resFile.begin() + static_cast<std::ptrdiff_t>(data);
-      return pe::Bytes(begin, begin + static_cast<std::ptrdiff_t>(dataSize));
+      return Bytes(begin, begin + static_cast<std::ptrdiff_t>(dataSize));
     }
     at = Align4(data + dataSize);
   }
   return {};
 }
 
-const pe::Bytes& CompiledResources() {
-  static const pe::Bytes bytes(kCompiledResources, kCompiledResources + kCompiledResourcesSize);
-  return bytes;
-}
-
-pe::Bytes PngOfIconGroup(const pe::Bytes& resFile, std::uint16_t groupId) {
+Bytes PngOfIconGroup(const Bytes& resFile, std::uint16_t groupId) {
   static constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  const pe::Bytes group = FindResource(resFile, kResourceGroupIcon, groupId);
-  pe::ByteReader reader(group);
+  const Bytes group = FindInResFile(resFile, kResourceGroupIcon, groupId);
+  ByteReader reader(group);
   const std::uint16_t count = reader.U16(4);
   // Each entry: 12 bytes of image facts, then the image's resource number.
   for (std::size_t entry = 0; reader.Ok() && entry < count; ++entry) {
     const std::uint16_t imageId = reader.U16(6 + entry * 14 + 12);
     if (!reader.Ok()) break;
-    pe::Bytes image = FindResource(resFile, kResourceIcon, imageId);
+    Bytes image = FindInResFile(resFile, kResourceIcon, imageId);
     if (image.size() > sizeof kPngSignature &&
         std::equal(std::begin(kPngSignature), std::end(kPngSignature), image.begin())) {
       return image;
@@ -70,4 +60,4 @@ pe::Bytes PngOfIconGroup(const pe::Bytes& resFile, std::uint16_t groupId) {
   return {};
 }
 
-}  // namespace desktop
+}  // namespace pe

@@ -1,8 +1,8 @@
-#include "dialog_template.h"
+#include "formats/dialog_template.h"
 
 #include <array>
 
-#include "text.h"
+#include "formats/text.h"
 
 namespace pe {
 namespace {

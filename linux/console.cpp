@@ -1,0 +1,45 @@
+#include "linux/console.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "linux/arguments.h"
+
+namespace terminal {
+
+bool WriteAll(int fd, const char* text, std::size_t length) {
+  while (length > 0) {
+    const ssize_t wrote = ::write(fd, text, length);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    text += wrote;
+    length -= static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+Console::Console() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+bool Console::Out(const std::string& text) {
+  if (WriteAll(STDOUT_FILENO, text.data(), text.size())) return true;
+  const int error = errno;
+  if (!m_outFailed) {
+    ErrLine(std::string(kProgram) + ": 标准输出无法写入：" + std::strerror(error));
+  }
+  m_outFailed = true;
+  return false;
+}
+
+bool Console::Err(const std::string& text) {
+  return WriteAll(STDERR_FILENO, text.data(), text.size());
+}
+
+}  // namespace terminal

@@ -1,0 +1,63 @@
+#include "linux/runner.h"
+
+#include <cstdio>
+#include <new>
+
+#include "framework/file.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/utf8.h"
+#include "transfer/upgrade.h"
+
+namespace runner {
+namespace {
+
+using platform::linux_os::Utf8FromWide;
+
+class Sink final : public transfer::MessageSink {
+ public:
+  Sink(Watcher& watcher, Report& report) : m_watcher(watcher), m_report(report) {}
+
+  void Tell(transfer::Outcome outcome) override {
+    m_report.outcome = outcome;
+    m_report.message = Utf8FromWide(transfer::MessageOf(outcome));
+  }
+  void Progress(ULONGLONG sent, ULONGLONG total) override {
+    m_report.sent = sent;
+    m_report.total = total;
+    m_watcher.Progress(sent, total);
+  }
+  bool StopRequested() override { return m_watcher.StopRequested(); }
+
+ private:
+  Watcher& m_watcher;
+  Report& m_report;
+};
+
+}  // namespace
+
+Report RunUpgrade(const std::string& path, bool verbose, Watcher& watcher) {
+  Report report;
+  Sink sink(watcher, report);
+  try {
+    platform::linux_os::LinuxPlatform os(platform::linux_os::Roots(),
+                                         [verbose](const wchar_t* text) {
+                                           if (verbose) {
+                                             std::fprintf(stderr, "%s\n", Utf8FromWide(text).c_str());
+                                           }
+                                         });
+    transfer::Upgrade(os, platform::linux_os::WideFromUtf8(path).c_str(), sink);
+    if (report.outcome == transfer::Outcome::kDeviceNotOpened ||
+        report.outcome == transfer::Outcome::kFileNotOpened) {
+      report.openError = os.LastOpenFailure().error;
+      report.openedName = os.LastOpenFailure().name;
+    }
+  } catch (const framework::CFileException& error) {
+    report.outcome = transfer::Outcome::kFileError;
+    report.message = Utf8FromWide(error.ErrorText(nullptr).c_str());
+  } catch (const std::bad_alloc&) {
+    sink.Tell(transfer::Outcome::kNoMemory);
+  }
+  return report;
+}
+
+}  // namespace runner

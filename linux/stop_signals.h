@@ -1,0 +1,16 @@
+// Ctrl-C and SIGTERM during a send: the first asks the send to stop after the chunk in flight
+// and says so at once; a second ends the program at once, whatever the printer is doing.
+#pragma once
+
+namespace terminal {
+
+// Installs the handlers for SIGINT and SIGTERM.
+void CatchStopSignals();
+
+// True once the first signal came.
+bool StopRequested();
+
+// Whether a progress line is on the terminal, so that the notice starts on a line of its own.
+void SetProgressShown(bool shown);
+
+}  // namespace terminal
