@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Linux program and sends a sample image through it to a simulated printer (umockdev:
-# a fake usblp node in a fake sysfs), with its progress line on this terminal, then tells what
-# the printer received and whether it equals the file. On a desktop it then opens the dialog
-# against another simulated printer, with the sample at the default path.
+# Builds the Linux programs and sends a sample image through the terminal program to a simulated
+# printer (umockdev: a fake usblp node in a fake sysfs), with its progress line on this terminal,
+# then tells what the printer received and whether it equals the file. On a desktop it then opens
+# the dialog program against another simulated printer, with the sample at the default path.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
 
 tree="$root/build/native"
 cmake -S "$root" -B "$tree" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$tree" -j 2 --target tavi_marlo tavi_fake_printer >/dev/null
+cmake --build "$tree" -j 2 --target tavi_marlo tavi_marlo-gtk tavi_fake_printer >/dev/null
 
 state="$root/build/run-linux"
 rm -rf "$state"
@@ -27,15 +27,15 @@ status=0
 echo "run-linux: tavi_marlo exited with status $status"
 "$root/tools/printer.sh" report "$sink" "$image"
 
-if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${CI:-}" ]; then
   desktop="$state/desktop"
   mkdir -p "$desktop"
   cp "$image" "$desktop/tavi_fw_all.acl"
   echo "run-linux: the dialog is open on $DISPLAY; press 确定 to upgrade the simulated printer"
   status=0
   (cd "$desktop" && "$tree/tests/linux/tavi_fake_printer" --capture "$desktop/printer-received.bin" \
-    --slow 40 --) || status=$?
-  echo "run-linux: the dialog ended with status $status"
+    --slow 40 --program "$tree/linux/tavi_marlo-gtk" --) || status=$?
+  echo "run-linux: the dialog program ended with status $status"
   [ ! -e "$desktop/printer-received.bin" ] ||
     "$root/tools/printer.sh" report "$desktop/printer-received.bin" "$desktop/tavi_fw_all.acl"
 fi

@@ -3,7 +3,8 @@
 # image at the default path, so that pressing confirm performs a real upgrade. On a desktop the
 # dialog opens on your display; without one it runs on a headless X server, where this script
 # takes a screenshot, presses confirm itself and says where the pictures are. When the tool has
-# closed, the script tells what the printer received.
+# closed, the script tells what the printer received. Then the Linux programs do the same
+# (tools/run-linux.sh), and the script ends with what each simulated printer received.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
@@ -18,6 +19,11 @@ driver="$root/build/x64/tavi_driver.exe"
 # shellcheck source=tools/facts.sh
 . "$root/tools/facts.sh"
 caption=$(fact DIALOG_CAPTION)
+
+# The Wine part brings its own headless X server where there is no display; the Linux part must
+# see the user's display, or none, not that one.
+user_display=${DISPLAY:-}
+user_wayland=${WAYLAND_DISPLAY:-}
 
 # shellcheck source=tools/wine-env.sh
 . "$root/tools/wine-env.sh"
@@ -51,6 +57,29 @@ else
 fi
 wait "$tool" || true
 "$root/tools/printer.sh" report "$sink" "$work/tavi_fw_all.acl"
+wine_env_stop
+trap - EXIT
 
 # The Linux form, through the kernel printer driver of a simulated printer.
-"$root/tools/run-linux.sh"
+linux_env=(env -u DISPLAY -u WAYLAND_DISPLAY)
+[ -z "$user_display" ] || linux_env+=("DISPLAY=$user_display")
+[ -z "$user_wayland" ] || linux_env+=("WAYLAND_DISPLAY=$user_wayland")
+"${linux_env[@]}" "$root/tools/run-linux.sh"
+
+echo "run: what each simulated printer received:"
+summary() {  # what, sink, file
+  if [ ! -e "$2" ]; then
+    echo "  $1: nothing was sent"
+  elif cmp -s "$2" "$3"; then
+    echo "  $1: exactly the firmware file"
+  else
+    echo "  $1: NOT the firmware file ($(stat -c %s "$2") of $(stat -c %s "$3") bytes)"
+  fi
+}
+summary "the Windows program under Wine" "$sink" "$work/tavi_fw_all.acl"
+linux_state="$root/build/run-linux"
+summary "the Linux terminal program" "$linux_state/printer-received.bin" \
+  "$linux_state/tavi_fw_all.acl"
+[ ! -d "$linux_state/desktop" ] ||
+  summary "the Linux dialog program" "$linux_state/desktop/printer-received.bin" \
+    "$linux_state/desktop/tavi_fw_all.acl"
