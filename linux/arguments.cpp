@@ -1,5 +1,6 @@
 #include "linux/arguments.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "linux/exit_status.h"
@@ -30,6 +31,17 @@ Arguments ParseArguments(int argc, const char* const* argv) {
         help = true;
       } else if (argument == "--version" || argument == "-V") {
         version = true;
+      } else if (argument == "--all" || argument == "-a") {
+        parsed.all = true;
+      } else if (argument == "--json" || argument == "-j") {
+        parsed.json = true;
+      } else if (argument == "--port" || argument == "-p") {
+        if (i + 1 >= argc) return fail(argument + " 后面要跟端口名或设备节点");
+        parsed.port = argv[++i];
+        parsed.portGiven = true;
+      } else if (argument.rfind("--port=", 0) == 0) {
+        parsed.port = argument.substr(std::strlen("--port="));
+        parsed.portGiven = true;
       } else {
         return fail("未知选项：" + argument);
       }
@@ -43,6 +55,11 @@ Arguments ParseArguments(int argc, const char* const* argv) {
   if (static_cast<int>(listed) + static_cast<int>(help) + static_cast<int>(version) > 1 ||
       ((listed || help || version) && parsed.fileGiven)) {
     return fail("--list、--help、--version 只能单独使用");
+  }
+  if (parsed.json && !listed) return fail("--json 只能与 --list 一起使用");
+  if (parsed.portGiven && parsed.all) return fail("--port 和 --all 只能选一个");
+  if ((parsed.portGiven || parsed.all) && !parsed.fileGiven) {
+    return fail("--port 和 --all 要与一个固件文件一起使用");
   }
   if (help) parsed.action = Arguments::Action::kHelp;
   if (version) parsed.action = Arguments::Action::kVersion;
@@ -60,7 +77,8 @@ std::string UsageText() {
   text += std::string(kDescription) + "\n";
   for (const OptionRow& option : kOptionTable) {
     std::string names = std::string("  ") + option.shortName + ", " + option.longName;
-    names.resize(18, ' ');
+    if (option.argument != nullptr) names += std::string(" ") + option.argument;
+    names.resize(std::max<std::size_t>(names.size() + 2, 18), ' ');
     text += names + option.meaning + "\n";
   }
   text += std::string(kStopNote) + "\n退出状态：\n";

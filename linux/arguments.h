@@ -13,6 +13,10 @@ struct Arguments {
   enum class Action { kUpgrade, kList, kHelp, kVersion, kUsageError };
   Action action = Action::kUpgrade;
   bool verbose = false;
+  bool all = false;   // send to every printer of this tool's identifiers at once
+  bool json = false;  // --list as one JSON document
+  bool portGiven = false;
+  std::string port;  // the printer to send to: its port name or node
   bool fileGiven = false;
   std::string file;
   std::string problem;  // what was wrong, for kUsageError
@@ -21,12 +25,16 @@ struct Arguments {
 struct OptionRow {
   const char* shortName;
   const char* longName;
-  const char* meaning;  // for --help and the manual page
+  const char* meaning;             // for --help and the manual page
+  const char* argument = nullptr;  // the value's name, for an option that takes one
 };
 
 // The options' one home for the parser, --help, the manual page and the shell completion.
 inline constexpr OptionRow kOptionTable[] = {
-    {"-l", "--list", "列出 USB 打印机，并标出本工具升级的那一台"},
+    {"-p", "--port", "发送到端口名（如 USB001，不分大小写）或设备节点（如 /dev/usb/lp1）为所给名字的打印机", "名字"},
+    {"-a", "--all", "同时发送到本工具的每一台打印机，最后每台一行结果"},
+    {"-l", "--list", "列出 USB 打印机，并标出本工具升级的那几台，包括驱动没有接管的"},
+    {"-j", "--json", "与 --list 一起：输出一个 JSON 文档，供脚本读取"},
     {"-v", "--verbose", "在标准错误上输出所用打印机的设备路径"},
     {"-h", "--help", "显示本帮助"},
     {"-V", "--version", "显示版本"},
@@ -34,9 +42,9 @@ inline constexpr OptionRow kOptionTable[] = {
 
 // The forms of the command line, one per line, after the program's name.
 inline constexpr const char* kSynopsis[] = {
-    "[-v] 固件文件",
+    "[-v] [--port 名字 | --all] 固件文件",
     "[-v]            （在桌面上打开升级对话框）",
-    "--list | --help | --version",
+    "--list [--json] | --help | --version",
 };
 
 // What the program does, and what Ctrl-C does during a send: for --help and the manual page.
@@ -46,8 +54,9 @@ constexpr char kDescription[] =
 constexpr char kStopNote[] =
     "发送中按 Ctrl-C：发完当前的一块后停止，发送算作失败；再按一次立即退出。";
 
-// Options may come before or after the file; "--" ends them. A second file, an unknown option or
-// a file beside --list, --help or --version is a usage error.
+// Options may come before or after the file; "--" ends them. A second file, an unknown option, a
+// file beside --list, --help or --version, --json without --list, and --port or --all without a
+// file or together are usage errors.
 Arguments ParseArguments(int argc, const char* const* argv);
 
 // The usage text, its options and statuses taken from their tables.

@@ -1,30 +1,28 @@
 #include "linux/printer_list.h"
 
+#include <cstdio>
 #include <cwchar>
 
-#include "discovery/port_lookup.h"
+#include "discovery/instance_id.h"
 #include "discovery/port_name.h"
 #include "discovery/setup_owners.h"
 #include "discovery/usbprint.h"
+#include "platform/linux/utf8.h"
 #include "transfer/printer_ids.h"
 
 namespace terminal {
 namespace {
 
-constexpr std::size_t kInstanceIdChars = 512;
-constexpr std::size_t kPortNameChars = 16;
-constexpr std::size_t kIdentifierChars = 4;
-constexpr wchar_t kNone[] = L"未找到 USB 打印机（内核的 usblp 驱动没有打印机节点）\n";
-constexpr wchar_t kTarget[] = L"本工具升级的打印机";
-constexpr wchar_t kOther[] = L"其他打印机";
-constexpr wchar_t kNoPort[] = L"-";
+using platform::linux_os::UnheldPrinter;
+using platform::linux_os::Utf8FromWide;
+using platform::linux_os::WideFromUtf8;
 
-// The four characters after `marker` in the instance identifier, or "?".
-std::wstring Field(const wchar_t* instanceId, const wchar_t* marker) {
-  const wchar_t* found = std::wcsstr(instanceId, marker);
-  if (found == nullptr) return L"?";
-  return std::wstring(found + std::wcslen(marker)).substr(0, kIdentifierChars);
-}
+constexpr char kNone[] = "未找到 USB 打印机（内核的 usblp 驱动没有打印机节点）\n";
+constexpr char kOurs[] = "本工具升级的打印机";
+constexpr char kOther[] = "其他打印机";
+constexpr char kNoField[] = "-";
+// "USB" and any 32-bit decimal, with its sign.
+constexpr std::size_t kPortChars = 16;
 
 // The device path of a device's printer interface, or empty.
 std::wstring InterfacePath(platform::Platform& os, HDEVINFO set, SP_DEVINFO_DATA& device) {
@@ -43,49 +41,171 @@ std::wstring InterfacePath(platform::Platform& os, HDEVINFO set, SP_DEVINFO_DATA
   return path;
 }
 
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string Or(const std::wstring& text, const char* absent) {
+  return text.empty() ? absent : Utf8FromWide(text.c_str());
+}
+
+std::string JsonText(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+std::string JsonTextOrNull(const std::wstring& text) {
+  return text.empty() ? "null" : JsonText(Utf8FromWide(text.c_str()));
+}
+
+std::string JsonTextOrNull(const std::string& text) {
+  return text.empty() ? "null" : JsonText(text);
+}
+
+bool SameIgnoringCaseAZ(const std::string& a, const std::string& b) {
+  return Upper(a) == Upper(b);
+}
+
 }  // namespace
 
-std::wstring ListPrinters(platform::Platform& os) {
-  // The upgrade's own lookup decides which printer is the one, so the list cannot disagree.
-  const std::wstring target =
-      discovery::FindPortName(os, transfer::kProductId, transfer::kVendorId);
+std::vector<Printer> FindPrinters(platform::Platform& os, const platform::linux_os::Roots& roots) {
+  std::vector<Printer> printers;
+  {
+    const discovery::DeviceSet set(os);
+    for (DWORD index = 0; set.valid(); ++index) {
+      SP_DEVINFO_DATA device = {};
+      device.cbSize = sizeof(device);
+      if (!os.SetupDiEnumDeviceInfo(set.get(), index, &device)) break;
+      wchar_t instanceId[discovery::kInstanceIdChars];
+      discovery::ReadInstanceId(os, set.get(), device, instanceId);
+      const discovery::DeviceIds ids = discovery::ReadDeviceIds(instanceId);
 
-  std::wstring lines;
-  const discovery::DeviceSet set(os);
-  if (!set.valid()) return kNone;
-  for (DWORD index = 0;; ++index) {
-    SP_DEVINFO_DATA device = {};
-    device.cbSize = sizeof(device);
-    if (!os.SetupDiEnumDeviceInfo(set.get(), index, &device)) break;
-    wchar_t instanceId[kInstanceIdChars] = {};
-    os.SetupDiGetDeviceInstanceIdW(set.get(), &device, instanceId, kInstanceIdChars, nullptr);
-    instanceId[kInstanceIdChars - 1] = L'\0';
-
-    const std::wstring path = InterfacePath(os, set.get(), device);
-    wchar_t port[kPortNameChars] = {};
-    const bool hasPort =
-        !path.empty() && discovery::PortNameOfInterface(os, path.c_str(),
-                                                        discovery::Dot4Test::AfterOpeningKey, port);
-    const std::wstring vendor = Field(instanceId, L"VID_");
-    const std::wstring product = Field(instanceId, L"PID_");
-    const bool isTarget = hasPort && !target.empty() && os.lstrcmpiW(port, target.c_str()) == 0 &&
-                          os.lstrcmpiW(vendor.c_str(), transfer::kVendorId) == 0 &&
-                          os.lstrcmpiW(product.c_str(), transfer::kProductId) == 0;
-
-    lines += hasPort ? port : kNoPort;
-    lines += L"  ";
-    lines += vendor;
-    lines += L":";
-    lines += product;
-    lines += L"  ";
-    lines += path.empty() ? kNoPort : path.c_str();
-    lines += L"  ";
-    lines += instanceId;
-    lines += L"  ";
-    lines += isTarget ? kTarget : kOther;
-    lines += L"\n";
+      Printer printer;
+      printer.instanceId = instanceId;
+      if (ids.hasVendor) printer.vendor = ids.vendor;
+      if (ids.hasProduct) printer.product = ids.product;
+      printer.ours = discovery::CarriesIds(ids, transfer::kProductId, transfer::kVendorId);
+      printer.node = InterfacePath(os, set.get(), device);
+      wchar_t port[kPortChars] = {};
+      if (!printer.node.empty() &&
+          discovery::PortNameOfInterface(os, printer.node.c_str(),
+                                         discovery::Dot4Test::AfterOpeningKey, port)) {
+        printer.port = port;
+      }
+      printer.reachable = !printer.port.empty();
+      printers.push_back(std::move(printer));
+    }
   }
-  return lines.empty() ? kNone : lines;
+  for (UnheldPrinter& unheld : platform::linux_os::ListUnheldPrinters(
+           roots, Utf8FromWide(transfer::kVendorId), Utf8FromWide(transfer::kProductId))) {
+    Printer printer;
+    printer.vendor = WideFromUtf8(Upper(unheld.vendor));
+    printer.product = WideFromUtf8(Upper(unheld.product));
+    printer.ours = true;
+    printer.unheld = std::move(unheld);
+    printers.push_back(std::move(printer));
+  }
+  return printers;
+}
+
+std::vector<Printer> OursReachable(const std::vector<Printer>& printers) {
+  std::vector<Printer> ours;
+  for (const Printer& printer : printers) {
+    if (printer.ours && printer.reachable) ours.push_back(printer);
+  }
+  return ours;
+}
+
+const Printer* PrinterNamed(const std::vector<Printer>& printers, const std::string& name) {
+  for (const Printer& printer : printers) {
+    if (!printer.reachable) continue;
+    if (SameIgnoringCaseAZ(Utf8FromWide(printer.port.c_str()), name) ||
+        Utf8FromWide(printer.node.c_str()) == name) {
+      return &printer;
+    }
+  }
+  return nullptr;
+}
+
+std::string ListText(const std::vector<Printer>& printers) {
+  if (printers.empty()) return kNone;
+  std::string lines;
+  for (const Printer& printer : printers) {
+    const std::string ids = Or(printer.vendor, "?") + ":" + Or(printer.product, "?");
+    if (printer.reachable || !printer.instanceId.empty()) {
+      lines += Or(printer.port, kNoField) + "  " + ids + "  " + Or(printer.node, kNoField) + "  " +
+               Utf8FromWide(printer.instanceId.c_str()) + "  " +
+               (printer.ours && printer.reachable ? kOurs : kOther) + "\n";
+    } else {
+      lines += std::string(kNoField) + "  " + ids + "  " + kNoField + "  " + Named(printer) +
+               "  " + kOurs + "，无法访问：" + UnheldReason(printer.unheld) + "\n";
+    }
+  }
+  return lines;
+}
+
+std::string ListJson(const std::vector<Printer>& printers) {
+  std::string json = "{\"printers\": [";
+  bool first = true;
+  for (const Printer& printer : printers) {
+    json += first ? "\n  {" : ",\n  {";
+    first = false;
+    json += "\"port\": " + JsonTextOrNull(printer.port);
+    json += ", \"vendor\": " + JsonTextOrNull(printer.vendor);
+    json += ", \"product\": " + JsonTextOrNull(printer.product);
+    json += ", \"node\": " + JsonTextOrNull(printer.node);
+    json += ", \"instance_id\": " + JsonTextOrNull(printer.instanceId);
+    json += std::string(", \"ours\": ") + (printer.ours ? "true" : "false");
+    json += std::string(", \"reachable\": ") + (printer.reachable ? "true" : "false");
+    if (!printer.unheld.name.empty()) {
+      const UnheldPrinter& unheld = printer.unheld;
+      json += ", \"sysfs_name\": " + JsonText(unheld.name);
+      json += ", \"bus\": " + std::to_string(unheld.bus);
+      json += ", \"device\": " + std::to_string(unheld.device);
+      json += ", \"interface\": " + JsonTextOrNull(unheld.printerInterface);
+      json += ", \"driver\": " + JsonTextOrNull(unheld.driver);
+    }
+    json += "}";
+  }
+  json += printers.empty() ? "]}\n" : "\n]}\n";
+  return json;
+}
+
+std::string UnheldReason(const UnheldPrinter& printer) {
+  if (printer.printerInterface.empty()) return "它没有打印机接口";
+  if (printer.driver.empty()) {
+    return "它的打印机接口 " + printer.printerInterface +
+           " 没有驱动：请加载内核的打印机驱动（sudo modprobe usblp；若它被列入黑名单，请先解除），"
+           "再把打印机拔下重插";
+  }
+  return "它的打印机接口 " + printer.printerInterface + " 被驱动 " + printer.driver +
+         " 占用（打印服务，例如正在打印的 CUPS 或 ipp-usb）：请停止占用它的服务，再把打印机拔下重插";
+}
+
+std::string Named(const Printer& printer) {
+  if (!printer.unheld.name.empty()) {
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "（总线 %03u，设备 %03u）", printer.unheld.bus,
+                  printer.unheld.device);
+    return "USB 设备 " + printer.unheld.name + numbers;
+  }
+  return Or(printer.port, kNoField) + "（" + Or(printer.node, kNoField) + "）";
 }
 
 }  // namespace terminal

@@ -1,6 +1,7 @@
 #include "linux/progress_line.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -77,7 +78,19 @@ std::string FormatProgress(std::uint64_t sent, std::uint64_t total, double secon
   return line;
 }
 
-ProgressLine::ProgressLine(Output output, Width width, bool escapes, Clock clock)
+std::string FormatShares(const std::vector<std::pair<std::string, unsigned>>& shares,
+                         std::size_t columns) {
+  const std::size_t room = columns > 1 ? columns - 1 : (columns == 1 ? 1 : SIZE_MAX);
+  std::string line;
+  for (const auto& [name, percent] : shares) {
+    std::string share = (line.empty() ? "" : "  ") + name + " " + std::to_string(percent) + "%";
+    if (Columns(line) + Columns(share) > room) break;
+    line += share;
+  }
+  return line;
+}
+
+ProgressLine::ProgressLine(Output output, WidthSource width, bool escapes, Clock clock)
     : m_output(std::move(output)),
       m_width(std::move(width)),
       m_escapes(escapes),
@@ -92,9 +105,14 @@ void ProgressLine::Update(std::uint64_t sent, std::uint64_t total) {
     return;
   }
   m_lastDraw = now;
-  m_drawn = true;
   const std::chrono::duration<double> elapsed = now - m_start;
-  const std::string text = FormatProgress(sent, total, elapsed.count(), m_width ? m_width() : 0);
+  Draw(FormatProgress(sent, total, elapsed.count(), TerminalColumns()));
+}
+
+std::size_t ProgressLine::TerminalColumns() const { return m_width ? m_width() : 0; }
+
+void ProgressLine::Draw(const std::string& text) {
+  m_drawn = true;
   const std::size_t columns = Columns(text);
   std::string line = kRedraw + text;
   if (m_escapes) {

@@ -35,7 +35,8 @@ class Sink final : public transfer::MessageSink {
 
 }  // namespace
 
-Report RunUpgrade(const std::string& path, bool verbose, Watcher& watcher) {
+Report RunUpgrade(const std::string& path, bool verbose, Watcher& watcher,
+                  const std::wstring& port) {
   Report report;
   Sink sink(watcher, report);
   try {
@@ -45,7 +46,12 @@ Report RunUpgrade(const std::string& path, bool verbose, Watcher& watcher) {
                                              std::fprintf(stderr, "%s\n", Utf8FromWide(text).c_str());
                                            }
                                          });
-    transfer::Upgrade(os, platform::linux_os::WideFromUtf8(path).c_str(), sink);
+    const std::wstring firmwarePath = platform::linux_os::WideFromUtf8(path);
+    if (port.empty() || firmwarePath.empty()) {
+      transfer::Upgrade(os, firmwarePath.c_str(), sink);
+    } else {
+      transfer::UpgradePort(os, firmwarePath.c_str(), port.c_str(), sink);
+    }
     if (report.outcome == transfer::Outcome::kDeviceNotOpened ||
         report.outcome == transfer::Outcome::kFileNotOpened) {
       report.openError = os.LastOpenFailure().error;

@@ -34,8 +34,11 @@ struct Report {
   std::uint64_t total = 0;
 };
 
-// Runs the Upgrade command with `path` (UTF-8, as given). With `verbose` the printer's node is
-// named on stderr.
-Report RunUpgrade(const std::string& path, bool verbose, Watcher& watcher);
+// Runs the Upgrade command with `path` (UTF-8, as given): to the printer that the command finds
+// itself, or, with `port`, to the printer of that port name, which the caller chose among those
+// of the wanted identifiers. With `verbose` the printer's node is named on stderr. Several may
+// run at once on threads of their own, once the printers were found.
+Report RunUpgrade(const std::string& path, bool verbose, Watcher& watcher,
+                  const std::wstring& port = std::wstring());
 
 }  // namespace runner

@@ -63,7 +63,11 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
     messages.Tell(Outcome::kNoDevice);
     return;
   }
+  UpgradePort(os, firmwarePath, portName, messages);
+}
 
+void UpgradePort(platform::Platform& os, const wchar_t* firmwarePath, const wchar_t* portName,
+                 MessageSink& messages) {
   // Not consulted: an empty or stale device path fails to open below.
   wchar_t devicePath[discovery::kDevicePathChars] = {};
   discovery::FindDevicePath(os, portName, devicePath);

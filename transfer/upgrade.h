@@ -28,4 +28,10 @@ class MessageSink {
 // resource was released.
 void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& messages);
 
+// The same from the path lookup on, for a printer whose port name the caller chose among those
+// with the wanted identifiers (`firmwarePath` not empty). Several may run at once, each on its
+// own thread with a platform object of its own.
+void UpgradePort(platform::Platform& os, const wchar_t* firmwarePath, const wchar_t* portName,
+                 MessageSink& messages);
+
 }  // namespace transfer

@@ -16,6 +16,9 @@ namespace platform::linux_os {
 namespace {
 
 constexpr char kClassDir[] = "/class/usbmisc";
+constexpr char kUsbDevicesDir[] = "/bus/usb/devices";
+constexpr char kPrinterClass[] = "07";
+constexpr char kPrinterDriver[] = "usblp";
 constexpr char kNodePrefix[] = "lp";
 constexpr char kDevName[] = "DEVNAME=";
 // sysfs attributes are one short line; a uevent a few of them.
@@ -147,6 +150,97 @@ std::vector<SysfsPrinter> ListPrinters(const Roots& roots) {
   std::sort(printers.begin(), printers.end(),
             [](const SysfsPrinter& a, const SysfsPrinter& b) { return a.number < b.number; });
   return printers;
+}
+
+namespace {
+
+// The name of the driver an interface is bound to: the last part of its `driver` link.
+std::string DriverOf(const std::string& usbInterface) {
+  char target[PATH_MAX];
+  const ssize_t length = readlink((usbInterface + "/driver").c_str(), target, sizeof target - 1);
+  if (length <= 0) return "";
+  target[length] = '\0';
+  const std::string link = target;
+  return link.substr(link.find_last_of('/') + 1);
+}
+
+std::optional<std::string> Resolved(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
+  return std::string(resolved);
+}
+
+// The USB interfaces that usblp nodes stand for, as resolved paths.
+std::vector<std::string> HeldInterfaces(const Roots& roots) {
+  std::vector<std::string> held;
+  const std::string classDir = roots.sys + kClassDir;
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(classDir.c_str()));
+  if (!dir) return held;
+  while (const dirent* entry = readdir(dir.get())) {
+    if (!NodeNumber(entry->d_name)) continue;
+    if (auto usbInterface = Resolved(classDir + "/" + entry->d_name + "/device")) {
+      held.push_back(std::move(*usbInterface));
+    }
+  }
+  return held;
+}
+
+unsigned Number(const std::optional<std::string>& text) {
+  return text ? static_cast<unsigned>(std::strtoul(text->c_str(), nullptr, 10)) : 0;
+}
+
+}  // namespace
+
+std::vector<UnheldPrinter> ListUnheldPrinters(const Roots& roots, const std::string& vendor,
+                                              const std::string& product) {
+  std::vector<UnheldPrinter> found;
+  const std::string devices = roots.sys + kUsbDevicesDir;
+  std::vector<std::string> names;
+  {
+    const std::unique_ptr<DIR, DirCloser> dir(opendir(devices.c_str()));
+    if (!dir) return found;
+    while (const dirent* entry = readdir(dir.get())) names.emplace_back(entry->d_name);
+  }
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> heldInterfaces = HeldInterfaces(roots);
+  for (const std::string& name : names) {
+    // Interfaces are named DEVICE:CONFIG.INTERFACE; root hubs and dot entries carry no ids.
+    if (name.empty() || name[0] == '.' || name.find(':') != std::string::npos) continue;
+    const std::string device = devices + "/" + name;
+    const auto idVendor = Attribute(device, "idVendor");
+    const auto idProduct = Attribute(device, "idProduct");
+    if (!idVendor || !idProduct || Upper(*idVendor) != Upper(vendor) ||
+        Upper(*idProduct) != Upper(product)) {
+      continue;
+    }
+    UnheldPrinter printer;
+    printer.name = name;
+    printer.bus = Number(Attribute(device, "busnum"));
+    printer.device = Number(Attribute(device, "devnum"));
+    printer.vendor = *idVendor;
+    printer.product = *idProduct;
+    bool held = false;
+    for (const std::string& other : names) {
+      if (other.compare(0, name.size() + 1, name + ":") != 0) continue;
+      const std::string usbInterface = devices + "/" + other;
+      if (Attribute(usbInterface, "bInterfaceClass") != std::optional<std::string>(kPrinterClass)) {
+        continue;
+      }
+      const std::string driver = DriverOf(usbInterface);
+      const auto resolved = Resolved(usbInterface);
+      if (driver == kPrinterDriver ||
+          (resolved && std::find(heldInterfaces.begin(), heldInterfaces.end(), *resolved) !=
+                           heldInterfaces.end())) {
+        held = true;
+      }
+      if (printer.printerInterface.empty()) {
+        printer.printerInterface = other;
+        printer.driver = driver;
+      }
+    }
+    if (!held) found.push_back(std::move(printer));
+  }
+  return found;
 }
 
 }  // namespace platform::linux_os

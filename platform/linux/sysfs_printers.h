@@ -24,4 +24,21 @@ struct SysfsPrinter {
 // By N; nodes whose USB device cannot be read (vanishing as they are listed) are left out.
 std::vector<SysfsPrinter> ListPrinters(const Roots& roots);
 
+// A USB device of the wanted identifiers that the printer driver does not hold: a print service
+// took it, or usblp is not loaded, so no usblp node stands for it.
+struct UnheldPrinter {
+  std::string name;  // the device's sysfs name, as <sys>/bus/usb/devices/NAME
+  unsigned bus = 0;
+  unsigned device = 0;
+  std::string vendor;   // idVendor and idProduct as sysfs spells them
+  std::string product;
+  std::string printerInterface;  // the sysfs name of its first printer interface; empty if none
+  std::string driver;            // the driver bound to that interface; empty if none
+};
+
+// The devices under <sys>/bus/usb/devices whose identifiers equal these (hexadecimal, compared
+// without regard to case) and none of whose interfaces the printer driver holds, by name.
+std::vector<UnheldPrinter> ListUnheldPrinters(const Roots& roots, const std::string& vendor,
+                                              const std::string& product);
+
 }  // namespace platform::linux_os
