@@ -15,7 +15,7 @@ constexpr std::size_t kPortNameChars = 10;
 
 bool FindDevicePath(platform::Platform& os, const wchar_t* portName,
                     wchar_t (&devicePath)[kDevicePathChars]) {
-  BoundedText output(devicePath);  // cleared
+  BoundedText output(devicePath);
   const DeviceSet set(os);
   if (!set.valid()) return false;
 
@@ -25,7 +25,7 @@ bool FindDevicePath(platform::Platform& os, const wchar_t* portName,
     if (!os.SetupDiEnumDeviceInterfaces(set.get(), nullptr, &kUsbPrintInterfaceClass, index,
                                         &deviceInterface)) {
       if (os.GetLastError() == ERROR_NO_MORE_ITEMS) return false;
-      continue;  // any other error: the next index
+      continue;
     }
     DWORD size = 0;  // the outcome of the size query is not tested
     os.SetupDiGetDeviceInterfaceDetailW(set.get(), &deviceInterface, nullptr, 0, &size, nullptr);

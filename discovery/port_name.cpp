@@ -40,7 +40,6 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
   }
   const bool excluded = std::wcsstr(mangled, kExcludedInterfaceMark) != nullptr;
 
-  // The path lookup skips a dot4 interface before it touches the registry.
   if (when == Dot4Test::BeforeOpeningKey && excluded) return false;
 
   // The interface key: below the class's key, the mangled path's "#" key.
@@ -62,7 +61,6 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
   }
   const RegistryKey key(os, opened);  // released on every path from here
 
-  // The port lookup skips a dot4 interface only once its key is open.
   if (when == Dot4Test::AfterOpeningKey && excluded) return false;
 
   // "Port Number" into a 32-bit number that starts at 0; its type is not compared.

@@ -1,4 +1,4 @@
-// Texts for comparisons and failure messages: UTF-16 resource texts as UTF-8, numbers in hex.
+// UTF-16 texts of compiled resources as UTF-8, and numbers in hex for messages.
 #pragma once
 
 #include <cstdint>

@@ -31,7 +31,6 @@ class CWinApp : public CCmdTarget {
 
   // Only records the key: no setting is ever stored under it.
   void SetRegistryKey(const wchar_t* company) { m_registryKey = company; }
-  const std::wstring& GetRegistryKey() const { return m_registryKey; }
 
   HICON LoadIcon(UINT id) const;
 
