@@ -11,8 +11,8 @@ namespace discovery {
 class BoundedText {
  public:
   // Starts an empty text in buffer (capacity characters, the terminating null included).
-  BoundedText(wchar_t* buffer, std::size_t capacity) : buffer_(buffer), capacity_(capacity) {
-    if (capacity_ != 0) buffer_[0] = L'\0';
+  BoundedText(wchar_t* buffer, std::size_t capacity) : m_buffer(buffer), m_capacity(capacity) {
+    if (m_capacity != 0) m_buffer[0] = L'\0';
   }
   template <std::size_t N>
   explicit BoundedText(wchar_t (&buffer)[N]) : BoundedText(buffer, N) {}
@@ -24,11 +24,11 @@ class BoundedText {
   }
 
   BoundedText& Append(wchar_t c) {
-    if (length_ + 1 < capacity_) {
-      buffer_[length_++] = c;
-      buffer_[length_] = L'\0';
+    if (m_length + 1 < m_capacity) {
+      m_buffer[m_length++] = c;
+      m_buffer[m_length] = L'\0';
     } else {
-      truncated_ = true;
+      m_truncated = true;
     }
     return *this;
   }
@@ -52,15 +52,15 @@ class BoundedText {
     return *this;
   }
 
-  std::size_t length() const { return length_; }
+  std::size_t length() const { return m_length; }
   // True when some character did not fit.
-  bool truncated() const { return truncated_; }
+  bool truncated() const { return m_truncated; }
 
  private:
-  wchar_t* buffer_;
-  std::size_t capacity_;
-  std::size_t length_ = 0;
-  bool truncated_ = false;
+  wchar_t* m_buffer;
+  std::size_t m_capacity;
+  std::size_t m_length = 0;
+  bool m_truncated = false;
 };
 
 }  // namespace discovery

@@ -28,42 +28,42 @@ class DeviceSet {
   // SetupDiGetClassDevsW(GUID_DEVINTERFACE_USBPRINT, no enumerator, no window,
   // DIGCF_PRESENT | DIGCF_DEVICEINTERFACE).
   explicit DeviceSet(platform::Platform& os)
-      : os_(os),
-        set_(os.SetupDiGetClassDevsW(&kUsbPrintInterfaceClass, nullptr, nullptr,
-                                     DIGCF_PRESENT | DIGCF_DEVICEINTERFACE)) {}
+      : m_os(os),
+        m_set(os.SetupDiGetClassDevsW(&kUsbPrintInterfaceClass, nullptr, nullptr,
+                                      DIGCF_PRESENT | DIGCF_DEVICEINTERFACE)) {}
   DeviceSet(const DeviceSet&) = delete;
   DeviceSet& operator=(const DeviceSet&) = delete;
   ~DeviceSet() {
-    if (valid()) os_.SetupDiDestroyDeviceInfoList(set_);
+    if (valid()) m_os.SetupDiDestroyDeviceInfoList(m_set);
   }
 
-  bool valid() const { return set_ != nullptr && set_ != INVALID_HANDLE_VALUE; }
-  HDEVINFO get() const { return set_; }
+  bool valid() const { return m_set != nullptr && m_set != INVALID_HANDLE_VALUE; }
+  HDEVINFO get() const { return m_set; }
 
  private:
-  platform::Platform& os_;
-  HDEVINFO set_;
+  platform::Platform& m_os;
+  HDEVINFO m_set;
 };
 
 // An open registry key.
 class RegistryKey {
  public:
-  RegistryKey(platform::Platform& os, HKEY key) : os_(os), key_(key) {}
+  RegistryKey(platform::Platform& os, HKEY key) : m_os(os), m_key(key) {}
   RegistryKey(const RegistryKey&) = delete;
   RegistryKey& operator=(const RegistryKey&) = delete;
-  ~RegistryKey() { os_.RegCloseKey(key_); }
+  ~RegistryKey() { m_os.RegCloseKey(m_key); }
 
-  HKEY get() const { return key_; }
+  HKEY get() const { return m_key; }
 
  private:
-  platform::Platform& os_;
-  HKEY key_;
+  platform::Platform& m_os;
+  HKEY m_key;
 };
 
 // The interface detail record: a heap block with SP_DEVICE_INTERFACE_DETAIL_DATA_W in it.
 class InterfaceDetail {
  public:
-  explicit InterfaceDetail(platform::Platform& os) : os_(os) {}
+  explicit InterfaceDetail(platform::Platform& os) : m_os(os) {}
   InterfaceDetail(const InterfaceDetail&) = delete;
   InterfaceDetail& operator=(const InterfaceDetail&) = delete;
   ~InterfaceDetail() { Release(); }
@@ -75,12 +75,12 @@ class InterfaceDetail {
   bool Read(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& deviceInterface, DWORD reportedSize) {
     Release();
     const DWORD bytes = std::max<DWORD>(reportedSize, sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W));
-    record_ = static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(os_.HeapAlloc(bytes));
-    if (record_ == nullptr) return false;
-    bytes_ = bytes;
-    record_->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-    return os_.SetupDiGetDeviceInterfaceDetailW(set, &deviceInterface, record_, bytes, nullptr,
-                                                nullptr) != FALSE;
+    m_record = static_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(m_os.HeapAlloc(bytes));
+    if (m_record == nullptr) return false;
+    m_bytes = bytes;
+    m_record->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+    return m_os.SetupDiGetDeviceInterfaceDetailW(set, &deviceInterface, m_record, bytes, nullptr,
+                                                 nullptr) != FALSE;
   }
 
   // Copies the record's DevicePath into a device-path buffer, stopping at its terminating null or
@@ -88,22 +88,22 @@ class InterfaceDetail {
   void CopyDevicePath(wchar_t (&devicePath)[kDevicePathChars]) const {
     BoundedText copy(devicePath);
     constexpr std::size_t kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
-    if (record_ == nullptr || bytes_ <= kPathOffset) return;
+    if (m_record == nullptr || m_bytes <= kPathOffset) return;
     const wchar_t* path =
-        reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(record_) + kPathOffset);
-    copy.Append(path, (bytes_ - kPathOffset) / sizeof(wchar_t));
+        reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(m_record) + kPathOffset);
+    copy.Append(path, (m_bytes - kPathOffset) / sizeof(wchar_t));
   }
 
  private:
   void Release() {
-    if (record_ != nullptr) os_.HeapFree(record_);
-    record_ = nullptr;
-    bytes_ = 0;
+    if (m_record != nullptr) m_os.HeapFree(m_record);
+    m_record = nullptr;
+    m_bytes = 0;
   }
 
-  platform::Platform& os_;
-  SP_DEVICE_INTERFACE_DETAIL_DATA_W* record_ = nullptr;
-  DWORD bytes_ = 0;
+  platform::Platform& m_os;
+  SP_DEVICE_INTERFACE_DETAIL_DATA_W* m_record = nullptr;
+  DWORD m_bytes = 0;
 };
 
 }  // namespace discovery

@@ -13,15 +13,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 class ByteReader {
  public:
-  explicit ByteReader(const Bytes& bytes) : bytes_(bytes) {}
+  explicit ByteReader(const Bytes& bytes) : m_bytes(bytes) {}
 
-  bool Ok() const { return ok_; }
-  void Fail() { ok_ = false; }
-  std::size_t Size() const { return bytes_.size(); }
+  bool Ok() const { return m_ok; }
+  void Fail() { m_ok = false; }
+  std::size_t Size() const { return m_bytes.size(); }
 
-  std::uint8_t U8(std::size_t at) { return Has(at, 1) ? bytes_[at] : 0; }
+  std::uint8_t U8(std::size_t at) { return Has(at, 1) ? m_bytes[at] : 0; }
   std::uint16_t U16(std::size_t at) {
-    return Has(at, 2) ? static_cast<std::uint16_t>(bytes_[at] | bytes_[at + 1] << 8) : 0;
+    return Has(at, 2) ? static_cast<std::uint16_t>(m_bytes[at] | m_bytes[at + 1] << 8) : 0;
   }
   std::uint32_t U32(std::size_t at) {
     return Has(at, 4)
@@ -38,7 +38,7 @@ class ByteReader {
     std::u16string text;
     for (;;) {
       const std::uint16_t unit = U16(at);
-      if (!ok_) return text;
+      if (!m_ok) return text;
       at += 2;
       if (unit == 0) return text;
       text.push_back(static_cast<char16_t>(unit));
@@ -56,25 +56,26 @@ class ByteReader {
   // A null-terminated 8-bit text.
   std::string Text8(std::size_t at) {
     std::string text;
-    for (std::uint8_t c = U8(at); ok_ && c != 0; c = U8(++at)) text.push_back(static_cast<char>(c));
+    for (std::uint8_t c = U8(at); m_ok && c != 0; c = U8(++at))
+      text.push_back(static_cast<char>(c));
     return text;
   }
 
   Bytes Slice(std::size_t at, std::size_t count) {
     if (!Has(at, count)) return {};
-    const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto from = m_bytes.begin() + static_cast<std::ptrdiff_t>(at);
     return Bytes(from, from + static_cast<std::ptrdiff_t>(count));
   }
 
   bool Has(std::size_t at, std::size_t count) {
-    if (at <= bytes_.size() && count <= bytes_.size() - at) return true;
-    ok_ = false;
+    if (at <= m_bytes.size() && count <= m_bytes.size() - at) return true;
+    m_ok = false;
     return false;
   }
 
  private:
-  const Bytes& bytes_;
-  bool ok_ = true;
+  const Bytes& m_bytes;
+  bool m_ok = true;
 };
 
 inline std::size_t Align4(std::size_t at) { return (at + 3) & ~std::size_t{3}; }

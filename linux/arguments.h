@@ -31,7 +31,9 @@ struct OptionRow {
 
 // The options' one home for the parser, --help, the manual page and the shell completion.
 inline constexpr OptionRow kOptionTable[] = {
-    {"-p", "--port", "发送到端口名（如 USB001，不分大小写）或设备节点（如 /dev/usb/lp1）为所给名字的打印机", "名字"},
+    {"-p", "--port",
+     "发送到端口名（如 USB001，不分大小写）或设备节点（如 /dev/usb/lp1）为所给名字的打印机",
+     "名字"},
     {"-a", "--all", "同时发送到本工具的每一台打印机，最后每台一行结果"},
     {"-l", "--list", "列出 USB 打印机，并标出本工具升级的那几台，包括驱动没有接管的"},
     {"-j", "--json", "与 --list 一起：输出一个 JSON 文档，供脚本读取"},
@@ -48,9 +50,8 @@ inline constexpr const char* kSynopsis[] = {
 };
 
 // What the program does, and what Ctrl-C does during a send: for --help and the manual page.
-constexpr char kDescription[] =
-    "把固件文件原样写入 USB 打印机（VID " TAVI_VENDOR_ID "，PID " TAVI_PRODUCT_ID
-    "），由内核的 usblp 驱动提供。";
+constexpr char kDescription[] = "把固件文件原样写入 USB 打印机（VID " TAVI_VENDOR_ID
+                                "，PID " TAVI_PRODUCT_ID "），由内核的 usblp 驱动提供。";
 constexpr char kStopNote[] =
     "发送中按 Ctrl-C：发完当前的一块后停止，发送算作失败；再按一次立即退出。";
 

@@ -119,13 +119,13 @@ class Dialog {
   static void OnExit(GtkButton* /*button*/, gpointer self) { static_cast<Dialog*>(self)->Quit(); }
   static gboolean OnDelete(GtkWidget* /*window*/, GdkEvent* /*event*/, gpointer self) {
     auto* dialog = static_cast<Dialog*>(self);
-    if (!dialog->busy_) dialog->Quit();
+    if (!dialog->m_busy) dialog->Quit();
     return TRUE;
   }
   static gboolean OnKey(GtkWidget* /*window*/, GdkEventKey* event, gpointer self) {
     auto* dialog = static_cast<Dialog*>(self);
     if (event->keyval != GDK_KEY_Escape) return FALSE;
-    if (!dialog->busy_) dialog->Quit();
+    if (!dialog->m_busy) dialog->Quit();
     return TRUE;
   }
   static gboolean OnProgressTick(gpointer self) {
@@ -137,18 +137,18 @@ class Dialog {
     return G_SOURCE_REMOVE;
   }
 
-  bool verbose_;
-  Layout layout_;
-  std::string appTitle_;
-  GtkWidget* window_ = nullptr;
-  GtkWidget* content_ = nullptr;
-  GtkWidget* path_ = nullptr;
-  GtkWidget* firstTabStop_ = nullptr;
-  GtkWidget* status_ = nullptr;
-  GtkWidget* focusBeforeSend_ = nullptr;
-  bool busy_ = false;
-  guint progressTimer_ = 0;
-  std::unique_ptr<UpgradeRun> run_;
+  bool m_verbose;
+  Layout m_layout;
+  std::string m_appTitle;
+  GtkWidget* m_window = nullptr;
+  GtkWidget* m_content = nullptr;
+  GtkWidget* m_path = nullptr;
+  GtkWidget* m_firstTabStop = nullptr;
+  GtkWidget* m_status = nullptr;
+  GtkWidget* m_focusBeforeSend = nullptr;
+  bool m_busy = false;
+  guint m_progressTimer = 0;
+  std::unique_ptr<UpgradeRun> m_run;
 };
 
 std::string DialogCss(const DialogFont& font) {
@@ -161,52 +161,52 @@ std::string DialogCss(const DialogFont& font) {
 }
 
 Dialog::Dialog(bool verbose, Layout layout, const DialogFont& font)
-    : verbose_(verbose), layout_(std::move(layout)), appTitle_(kAppTitle) {
+    : m_verbose(verbose), m_layout(std::move(layout)), m_appTitle(kAppTitle) {
   GObjectOwner<GtkCssProvider> css(gtk_css_provider_new());
   gtk_css_provider_load_from_data(css.get(), DialogCss(font).c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
-  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_style_context_add_class(gtk_widget_get_style_context(window_), "tavi-dialog");
-  gtk_window_set_title(GTK_WINDOW(window_), layout_.caption.c_str());
-  gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
-  gtk_window_set_type_hint(GTK_WINDOW(window_), GDK_WINDOW_TYPE_HINT_DIALOG);
+  m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_style_context_add_class(gtk_widget_get_style_context(m_window), "tavi-dialog");
+  gtk_window_set_title(GTK_WINDOW(m_window), m_layout.caption.c_str());
+  gtk_window_set_resizable(GTK_WINDOW(m_window), FALSE);
+  gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_DIALOG);
 
   const pe::Bytes png = pe::PngOfIconGroup(CompiledResources(), IDR_MAINFRAME);
   GObjectOwner<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
   if (!png.empty() && gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr) &&
       gdk_pixbuf_loader_close(loader.get(), nullptr)) {
-    gtk_window_set_icon(GTK_WINDOW(window_), gdk_pixbuf_loader_get_pixbuf(loader.get()));
+    gtk_window_set_icon(GTK_WINDOW(m_window), gdk_pixbuf_loader_get_pixbuf(loader.get()));
   } else {
     gdk_pixbuf_loader_close(loader.get(), nullptr);
   }
 
-  content_ = gtk_fixed_new();
-  gtk_widget_set_size_request(content_, layout_.width, layout_.height);
-  gtk_container_add(GTK_CONTAINER(window_), content_);
+  m_content = gtk_fixed_new();
+  gtk_widget_set_size_request(m_content, m_layout.width, m_layout.height);
+  gtk_container_add(GTK_CONTAINER(m_window), m_content);
   GList* focusChain = nullptr;
-  for (const Control& control : layout_.controls) {
+  for (const Control& control : m_layout.controls) {
     GtkWidget* widget = Build(control);
     gtk_widget_set_size_request(widget, control.width, control.height);
-    gtk_fixed_put(GTK_FIXED(content_), widget, control.x, control.y);
+    gtk_fixed_put(GTK_FIXED(m_content), widget, control.x, control.y);
     if (control.tabStop) focusChain = g_list_append(focusChain, widget);
-    if (control.tabStop && firstTabStop_ == nullptr) firstTabStop_ = widget;
+    if (control.tabStop && m_firstTabStop == nullptr) m_firstTabStop = widget;
   }
   // The template's order is the tab order, whatever the places.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gtk_container_set_focus_chain(GTK_CONTAINER(content_), focusChain);
+  gtk_container_set_focus_chain(GTK_CONTAINER(m_content), focusChain);
   G_GNUC_END_IGNORE_DEPRECATIONS
   g_list_free(focusChain);
 
-  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
-  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
+  g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKey), this);
 }
 
 Dialog::~Dialog() {
-  run_.reset();
-  if (progressTimer_ != 0) g_source_remove(progressTimer_);
-  if (window_ != nullptr) gtk_widget_destroy(window_);
+  m_run.reset();
+  if (m_progressTimer != 0) g_source_remove(m_progressTimer);
+  if (m_window != nullptr) gtk_widget_destroy(m_window);
 }
 
 GtkWidget* Dialog::Build(const Control& control) {
@@ -217,7 +217,7 @@ GtkWidget* Dialog::Build(const Control& control) {
       widget = gtk_button_new_with_label(control.text.c_str());
       if (control.kind == ControlKind::kDefaultButton) {
         gtk_widget_set_can_default(widget, TRUE);
-        gtk_window_set_default(GTK_WINDOW(window_), widget);
+        gtk_window_set_default(GTK_WINDOW(m_window), widget);
       }
       if (control.id == kIdOk) g_signal_connect(widget, "clicked", G_CALLBACK(OnConfirm), this);
       if (control.id == kIdCancel) g_signal_connect(widget, "clicked", G_CALLBACK(OnExit), this);
@@ -229,7 +229,7 @@ GtkWidget* Dialog::Build(const Control& control) {
       gtk_entry_set_text(GTK_ENTRY(widget), control.text.c_str());
       gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
       if (control.id == IDC_PATH) {
-        path_ = widget;
+        m_path = widget;
         gtk_entry_set_text(GTK_ENTRY(widget), Utf8FromWide(app::kDefaultFirmwarePath).c_str());
       }
       break;
@@ -252,89 +252,90 @@ void Dialog::Show() {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
-  gtk_widget_show_all(content_);
+  gtk_widget_show_all(m_content);
   if (monitor != nullptr) {
     GdkRectangle area{};
     gdk_monitor_get_workarea(monitor, &area);
     int width = 0;
     int height = 0;
-    gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
-    gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - width) / 2,
+    gtk_window_get_size(GTK_WINDOW(m_window), &width, &height);
+    gtk_window_move(GTK_WINDOW(m_window), area.x + (area.width - width) / 2,
                     area.y + (area.height - height) / 2);
   }
-  gtk_widget_show(window_);
+  gtk_widget_show(m_window);
   // As on Windows, the first control with a tab stop has the focus at first.
-  if (firstTabStop_ != nullptr) gtk_widget_grab_focus(firstTabStop_);
+  if (m_firstTabStop != nullptr) gtk_widget_grab_focus(m_firstTabStop);
 }
 
 void Dialog::Quit() { gtk_main_quit(); }
 
 void Dialog::SetBusy(bool busy) {
-  busy_ = busy;
-  if (busy) focusBeforeSend_ = gtk_window_get_focus(GTK_WINDOW(window_));
-  gtk_widget_set_sensitive(content_, busy ? FALSE : TRUE);
-  gtk_window_set_deletable(GTK_WINDOW(window_), busy ? FALSE : TRUE);
+  m_busy = busy;
+  if (busy) m_focusBeforeSend = gtk_window_get_focus(GTK_WINDOW(m_window));
+  gtk_widget_set_sensitive(m_content, busy ? FALSE : TRUE);
+  gtk_window_set_deletable(GTK_WINDOW(m_window), busy ? FALSE : TRUE);
   if (busy) ShowStatusLine();
-  if (!busy && status_ != nullptr) {
-    gtk_widget_destroy(status_);
-    status_ = nullptr;
+  if (!busy && m_status != nullptr) {
+    gtk_widget_destroy(m_status);
+    m_status = nullptr;
   }
   if (!busy) {
-    gtk_window_set_title(GTK_WINDOW(window_), layout_.caption.c_str());
-    if (focusBeforeSend_ != nullptr) gtk_widget_grab_focus(focusBeforeSend_);
+    gtk_window_set_title(GTK_WINDOW(m_window), m_layout.caption.c_str());
+    if (m_focusBeforeSend != nullptr) gtk_widget_grab_focus(m_focusBeforeSend);
   }
 }
 
 // The send's status line lives only during the send, in the free band under the version text,
 // so that no control moves.
 void Dialog::ShowStatusLine() {
-  for (const Control& control : layout_.controls) {
+  for (const Control& control : m_layout.controls) {
     if (control.id != IDC_VERSION_TEXT) continue;
-    status_ = gtk_label_new("");
-    gtk_widget_set_name(status_, "status");
-    gtk_widget_set_size_request(status_, control.width, control.height);
-    gtk_fixed_put(GTK_FIXED(content_), status_, control.x, control.y + control.height);
-    gtk_widget_show(status_);
+    m_status = gtk_label_new("");
+    gtk_widget_set_name(m_status, "status");
+    gtk_widget_set_size_request(m_status, control.width, control.height);
+    gtk_fixed_put(GTK_FIXED(m_content), m_status, control.x, control.y + control.height);
+    gtk_widget_show(m_status);
   }
 }
 
 void Dialog::Confirm() {
-  if (busy_) return;
+  if (m_busy) return;
   // The whole text as typed: blanks are part of a name.
-  const std::string path = gtk_entry_get_text(GTK_ENTRY(path_));
+  const std::string path = gtk_entry_get_text(GTK_ENTRY(m_path));
   SetBusy(true);
-  run_ = std::make_unique<UpgradeRun>(path, verbose_, [this] { g_idle_add(OnWorkerEnded, this); });
-  progressTimer_ = g_timeout_add(kProgressMilliseconds, OnProgressTick, this);
+  m_run =
+      std::make_unique<UpgradeRun>(path, m_verbose, [this] { g_idle_add(OnWorkerEnded, this); });
+  m_progressTimer = g_timeout_add(kProgressMilliseconds, OnProgressTick, this);
 }
 
 void Dialog::ShowProgress() {
-  const unsigned long long total = run_->Total();
+  const unsigned long long total = m_run->Total();
   if (total == 0) return;
-  const unsigned long long sent = run_->Sent();
+  const unsigned long long sent = m_run->Sent();
   const unsigned percent = static_cast<unsigned>(sent * 100 / total);
   constexpr double kMiB = 1024.0 * 1024.0;
   char figures[96];
   std::snprintf(figures, sizeof figures, "正在发送 %u%%（%.1f / %.1f MiB）", percent,
                 static_cast<double>(sent) / kMiB, static_cast<double>(total) / kMiB);
-  gtk_window_set_title(GTK_WINDOW(window_), (layout_.caption + " — " + figures).c_str());
-  if (status_ != nullptr) gtk_label_set_text(GTK_LABEL(status_), figures);
+  gtk_window_set_title(GTK_WINDOW(m_window), (m_layout.caption + " — " + figures).c_str());
+  if (m_status != nullptr) gtk_label_set_text(GTK_LABEL(m_status), figures);
 }
 
 void Dialog::Finished() {
-  g_source_remove(progressTimer_);
-  progressTimer_ = 0;
-  const runner::Report& report = run_->Result();
+  g_source_remove(m_progressTimer);
+  m_progressTimer = 0;
+  const runner::Report& report = m_run->Result();
   Tell(report.outcome, report.message);
-  run_.reset();
+  m_run.reset();
   SetBusy(false);
 }
 
 void Dialog::Tell(transfer::Outcome outcome, const std::string& text) {
   const Box kind = BoxOf(outcome);
   GtkWidget* box = gtk_message_dialog_new(
-      GTK_WINDOW(window_),
-      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      kind.type, GTK_BUTTONS_NONE, "%s", text.c_str());
+      GTK_WINDOW(m_window),
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), kind.type,
+      GTK_BUTTONS_NONE, "%s", text.c_str());
   // GTK 3 no longer draws the message type's icon by itself.
   GtkWidget* icon = gtk_image_new_from_icon_name(kind.icon, GTK_ICON_SIZE_DIALOG);
   gtk_widget_show(icon);
@@ -343,14 +344,14 @@ void Dialog::Tell(transfer::Outcome outcome, const std::string& text) {
   G_GNUC_END_IGNORE_DEPRECATIONS
   gtk_dialog_add_button(GTK_DIALOG(box), kOkButton, GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-  gtk_window_set_title(GTK_WINDOW(box), appTitle_.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), m_appTitle.c_str());
   gtk_dialog_run(GTK_DIALOG(box));
   gtk_widget_destroy(box);
 }
 
 void Dialog::Browse() {
   GtkWidget* chooser = gtk_file_chooser_dialog_new(
-      kOpenTitle, GTK_WINDOW(window_), GTK_FILE_CHOOSER_ACTION_OPEN, kCancelButton,
+      kOpenTitle, GTK_WINDOW(m_window), GTK_FILE_CHOOSER_ACTION_OPEN, kCancelButton,
       GTK_RESPONSE_CANCEL, kOpenButton, GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);
@@ -375,7 +376,7 @@ void Dialog::Browse() {
   }
   if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
     const GText name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser)));
-    if (name != nullptr && name.get()[0] != '\0') gtk_entry_set_text(GTK_ENTRY(path_), name.get());
+    if (name != nullptr && name.get()[0] != '\0') gtk_entry_set_text(GTK_ENTRY(m_path), name.get());
   }
   gtk_widget_destroy(chooser);
 }
@@ -386,7 +387,8 @@ bool OpenDisplay(int* argc, char*** argv) { return gtk_init_check(argc, argv) !=
 
 int RunDialog(bool verbose) {
   pe::DialogTemplate dialogTemplate;
-  const pe::Bytes data = pe::FindInResFile(CompiledResources(), pe::kResourceDialog, IDD_TAVI_MARLO_DIALOG);
+  const pe::Bytes data =
+      pe::FindInResFile(CompiledResources(), pe::kResourceDialog, IDD_TAVI_MARLO_DIALOG);
   if (!pe::DecodeDialogTemplate(data, dialogTemplate)) return 1;
   const DialogFont font = FontOfTemplate(dialogTemplate, ScreenDotsPerInch());
   Layout layout;

@@ -78,9 +78,7 @@ std::string JsonTextOrNull(const std::string& text) {
   return text.empty() ? "null" : JsonText(text);
 }
 
-bool SameIgnoringCaseAZ(const std::string& a, const std::string& b) {
-  return Upper(a) == Upper(b);
-}
+bool SameIgnoringCaseAZ(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 
 }  // namespace
 
@@ -153,8 +151,8 @@ std::string ListText(const std::vector<Printer>& printers) {
                Utf8FromWide(printer.instanceId.c_str()) + "  " +
                (printer.ours && printer.reachable ? kOurs : kOther) + "\n";
     } else {
-      lines += std::string(kNoField) + "  " + ids + "  " + kNoField + "  " + Named(printer) +
-               "  " + kOurs + "，无法访问：" + UnheldReason(printer.unheld) + "\n";
+      lines += std::string(kNoField) + "  " + ids + "  " + kNoField + "  " + Named(printer) + "  " +
+               kOurs + "，无法访问：" + UnheldReason(printer.unheld) + "\n";
     }
   }
   return lines;
@@ -195,7 +193,8 @@ std::string UnheldReason(const UnheldPrinter& printer) {
            "再把打印机拔下重插";
   }
   return "它的打印机接口 " + printer.printerInterface + " 被驱动 " + printer.driver +
-         " 占用（打印服务，例如正在打印的 CUPS 或 ipp-usb）：请停止占用它的服务，再把打印机拔下重插";
+         " 占用（打印服务，例如正在打印的 CUPS 或 "
+         "ipp-usb）：请停止占用它的服务，再把打印机拔下重插";
 }
 
 std::string Named(const Printer& printer) {

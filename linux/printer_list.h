@@ -12,8 +12,8 @@
 namespace terminal {
 
 struct Printer {
-  std::wstring port;        // "USB001"; empty when there is no port name
-  std::wstring vendor;      // the instance identifier's fields; empty when absent
+  std::wstring port;    // "USB001"; empty when there is no port name
+  std::wstring vendor;  // the instance identifier's fields; empty when absent
   std::wstring product;
   std::wstring node;        // the device path; empty when none
   std::wstring instanceId;  // empty for a device the driver does not hold

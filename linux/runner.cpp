@@ -40,12 +40,12 @@ Report RunUpgrade(const std::string& path, bool verbose, Watcher& watcher,
   Report report;
   Sink sink(watcher, report);
   try {
-    platform::linux_os::LinuxPlatform os(platform::linux_os::Roots(),
-                                         [verbose](const wchar_t* text) {
-                                           if (verbose) {
-                                             std::fprintf(stderr, "%s\n", Utf8FromWide(text).c_str());
-                                           }
-                                         });
+    platform::linux_os::LinuxPlatform os(
+        platform::linux_os::Roots(), [verbose](const wchar_t* text) {
+          if (verbose) {
+            std::fprintf(stderr, "%s\n", Utf8FromWide(text).c_str());
+          }
+        });
     const std::wstring firmwarePath = platform::linux_os::WideFromUtf8(path);
     if (port.empty() || firmwarePath.empty()) {
       transfer::Upgrade(os, firmwarePath.c_str(), sink);

@@ -141,8 +141,8 @@ std::string NoDeviceMessage() {
 void TellUnheld(Console& console, const std::vector<terminal::Printer>& printers) {
   for (const terminal::Printer& printer : printers) {
     if (printer.unheld.name.empty()) continue;
-    console.ErrLine(std::string(kProgram) + ": " + terminal::Named(printer) + " 是本工具的打印机（" +
-                    Utf8FromWide(printer.vendor.c_str()) + ":" +
+    console.ErrLine(std::string(kProgram) + ": " + terminal::Named(printer) +
+                    " 是本工具的打印机（" + Utf8FromWide(printer.vendor.c_str()) + ":" +
                     Utf8FromWide(printer.product.c_str()) + "），但内核的 usblp 驱动没有接管它：" +
                     terminal::UnheldReason(printer.unheld));
   }
@@ -163,8 +163,7 @@ int SendOne(Console& console, const terminal::Arguments& arguments, const std::w
 class Stream final : public runner::Watcher {
  public:
   Stream(terminal::Printer printer, const terminal::Arguments& arguments)
-      : m_printer(std::move(printer)),
-        m_thread([this, &arguments] {
+      : m_printer(std::move(printer)), m_thread([this, &arguments] {
           m_report = runner::RunUpgrade(arguments.file, arguments.verbose, *this, m_printer.port);
           m_done.store(true);
         }) {}
@@ -181,8 +180,7 @@ class Stream final : public runner::Watcher {
   bool Done() const { return m_done.load(); }
   unsigned Percent() const {
     const std::uint64_t total = m_total.load();
-    return total == 0 ? (Done() ? 100U : 0U)
-                      : static_cast<unsigned>(m_sent.load() * 100 / total);
+    return total == 0 ? (Done() ? 100U : 0U) : static_cast<unsigned>(m_sent.load() * 100 / total);
   }
   void Join() {
     if (m_thread.joinable()) m_thread.join();
@@ -274,8 +272,8 @@ int Send(Console& console, const terminal::Arguments& arguments) {
       console.ErrLine(NoDeviceMessage());
       console.ErrLine(std::string(kProgram) + ": " +
                       (chosen == nullptr
-                           ? "没有端口名或设备节点为 " + arguments.port +
-                                 " 的打印机（见 " + kProgram + " --list）"
+                           ? "没有端口名或设备节点为 " + arguments.port + " 的打印机（见 " +
+                                 kProgram + " --list）"
                            : terminal::Named(*chosen) + " 是另一台打印机（" +
                                  Utf8FromWide(chosen->vendor.c_str()) + ":" +
                                  Utf8FromWide(chosen->product.c_str()) + "），不是本工具升级的 " +

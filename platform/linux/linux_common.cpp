@@ -11,12 +11,12 @@
 namespace platform::linux_os {
 
 LinuxPlatform::LinuxPlatform(Roots roots, DebugOutput debugOutput)
-    : roots_(std::move(roots)), debugOutput_(std::move(debugOutput)) {}
+    : m_roots(std::move(roots)), m_debugOutput(std::move(debugOutput)) {}
 
 LinuxPlatform::~LinuxPlatform() {
-  for (DeviceSet* set : sets_) delete set;
-  for (PortKey* key : keys_) delete key;
-  for (const int fd : descriptors_) close(fd);
+  for (DeviceSet* set : m_sets) delete set;
+  for (PortKey* key : m_keys) delete key;
+  for (const int fd : m_descriptors) close(fd);
 }
 
 int LinuxPlatform::StringFromGUID2(const GUID& guid, wchar_t* text, int capacity) {
@@ -35,12 +35,12 @@ int LinuxPlatform::lstrcmpiW(const wchar_t* first, const wchar_t* second) {
 }
 
 void LinuxPlatform::OutputDebugStringW(const wchar_t* text) {
-  if (debugOutput_) debugOutput_(text != nullptr ? text : L"");
+  if (m_debugOutput) m_debugOutput(text != nullptr ? text : L"");
 }
 
 void* LinuxPlatform::HeapAlloc(SIZE_T bytes) {
   void* block = std::malloc(bytes != 0 ? bytes : 1);
-  if (block == nullptr) lastError_ = ERROR_NOT_ENOUGH_MEMORY;
+  if (block == nullptr) m_lastError = ERROR_NOT_ENOUGH_MEMORY;
   return block;
 }
 

@@ -43,20 +43,20 @@ std::string MutexAddress(const std::string& name) {
 }  // namespace
 
 BOOL LinuxPlatform::FailErrno(int error) {
-  lastError_ = ErrorFromErrno(error);
+  m_lastError = ErrorFromErrno(error);
   return FALSE;
 }
 
 HANDLE LinuxPlatform::Issue(int fd) {
-  descriptors_.insert(fd);
+  m_descriptors.insert(fd);
   // Offset by one, so that no descriptor looks like a null handle.
   return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd) + 1);
 }
 
 int LinuxPlatform::Descriptor(HANDLE handle) {
   const auto value = reinterpret_cast<std::intptr_t>(handle) - 1;
-  if (value < 0 || value > INT_MAX || descriptors_.count(static_cast<int>(value)) == 0) {
-    lastError_ = ERROR_INVALID_HANDLE;
+  if (value < 0 || value > INT_MAX || m_descriptors.count(static_cast<int>(value)) == 0) {
+    m_lastError = ERROR_INVALID_HANDLE;
     return -1;
   }
   return static_cast<int>(value);
@@ -66,7 +66,7 @@ HANDLE LinuxPlatform::CreateFileW(const wchar_t* name, DWORD access, DWORD /*sha
                                   SECURITY_ATTRIBUTES* /*security*/, DWORD disposition,
                                   DWORD /*flags*/, HANDLE /*templateFile*/) {
   if (name == nullptr || disposition != OPEN_EXISTING || (access & GENERIC_READ) == 0) {
-    lastError_ = ERROR_INVALID_PARAMETER;
+    m_lastError = ERROR_INVALID_PARAMETER;
     return INVALID_HANDLE_VALUE;
   }
   const std::string path = Utf8FromWide(name);
@@ -90,11 +90,11 @@ HANDLE LinuxPlatform::CreateFileW(const wchar_t* name, DWORD access, DWORD /*sha
     }
   }
   if (fd < 0) {
-    lastOpenFailure_ = {error, path};
+    m_lastOpenFailure = {error, path};
     FailErrno(error);
     return INVALID_HANDLE_VALUE;
   }
-  lastError_ = ERROR_SUCCESS;
+  m_lastError = ERROR_SUCCESS;
   return Issue(fd);
 }
 
@@ -160,7 +160,7 @@ DWORD LinuxPlatform::GetFileType(HANDLE file) {
     FailErrno(errno);
     return FILE_TYPE_UNKNOWN;
   }
-  lastError_ = ERROR_SUCCESS;
+  m_lastError = ERROR_SUCCESS;
   if (S_ISREG(status.st_mode)) return FILE_TYPE_DISK;
   if (S_ISCHR(status.st_mode)) return FILE_TYPE_CHAR;
   if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return FILE_TYPE_PIPE;
@@ -170,7 +170,7 @@ DWORD LinuxPlatform::GetFileType(HANDLE file) {
 BOOL LinuxPlatform::CloseHandle(HANDLE handle) {
   const int fd = Descriptor(handle);
   if (fd < 0) return FALSE;
-  descriptors_.erase(fd);
+  m_descriptors.erase(fd);
   // The descriptor is gone whatever close says; EINTR must not be retried on Linux.
   if (close(fd) < 0 && errno != EINTR) return FailErrno(errno);
   return TRUE;
@@ -179,11 +179,11 @@ BOOL LinuxPlatform::CloseHandle(HANDLE handle) {
 DWORD LinuxPlatform::GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                                       wchar_t** filePart) {
   if (name == nullptr) {
-    lastError_ = ERROR_INVALID_PARAMETER;
+    m_lastError = ERROR_INVALID_PARAMETER;
     return 0;
   }
   if (name[0] == L'\0') {
-    lastError_ = ERROR_INVALID_NAME;
+    m_lastError = ERROR_INVALID_NAME;
     return 0;
   }
   std::wstring full = name;
@@ -216,7 +216,7 @@ HANDLE LinuxPlatform::CreateMutexW(SECURITY_ATTRIBUTES* /*security*/, BOOL /*ini
     return nullptr;
   }
   if (name == nullptr || name[0] == L'\0') {
-    lastError_ = ERROR_SUCCESS;
+    m_lastError = ERROR_SUCCESS;
     return Issue(fd);
   }
   const std::string address = MutexAddress(Utf8FromWide(name));
@@ -230,14 +230,14 @@ HANDLE LinuxPlatform::CreateMutexW(SECURITY_ATTRIBUTES* /*security*/, BOOL /*ini
       // Held by another opener: a handle all the same, as the platform gives one to the
       // existing mutex; the caller sees the name taken and closes it.
       const HANDLE handle = Issue(fd);
-      lastError_ = ERROR_ALREADY_EXISTS;
+      m_lastError = ERROR_ALREADY_EXISTS;
       return handle;
     }
     close(fd);
     FailErrno(error);
     return nullptr;
   }
-  lastError_ = ERROR_SUCCESS;
+  m_lastError = ERROR_SUCCESS;
   return Issue(fd);
 }
 

@@ -25,9 +25,9 @@ class LinuxPlatform final : public Platform {
     int error = 0;
     std::string name;
   };
-  const OpenFailure& LastOpenFailure() const { return lastOpenFailure_; }
+  const OpenFailure& LastOpenFailure() const { return m_lastOpenFailure; }
 
-  DWORD GetLastError() override { return lastError_; }
+  DWORD GetLastError() override { return m_lastError; }
 
   HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t* enumerator, HWND parent,
                                 DWORD flags) override;
@@ -72,7 +72,7 @@ class LinuxPlatform final : public Platform {
                       const wchar_t* name) override;
 
   // What is still held, for tests: device sets, keys and descriptors opened through this object.
-  std::size_t OpenObjects() const { return sets_.size() + keys_.size() + descriptors_.size(); }
+  std::size_t OpenObjects() const { return m_sets.size() + m_keys.size() + m_descriptors.size(); }
 
  private:
   struct DeviceSet {
@@ -83,7 +83,7 @@ class LinuxPlatform final : public Platform {
   };
 
   BOOL Fail(DWORD error) {
-    lastError_ = error;
+    m_lastError = error;
     return FALSE;
   }
   BOOL FailErrno(int error);
@@ -93,13 +93,13 @@ class LinuxPlatform final : public Platform {
   int Descriptor(HANDLE handle);
   HANDLE Issue(int fd);
 
-  Roots roots_;
-  DebugOutput debugOutput_;
-  DWORD lastError_ = ERROR_SUCCESS;
-  OpenFailure lastOpenFailure_;
-  std::set<DeviceSet*> sets_;
-  std::set<PortKey*> keys_;
-  std::set<int> descriptors_;
+  Roots m_roots;
+  DebugOutput m_debugOutput;
+  DWORD m_lastError = ERROR_SUCCESS;
+  OpenFailure m_lastOpenFailure;
+  std::set<DeviceSet*> m_sets;
+  std::set<PortKey*> m_keys;
+  std::set<int> m_descriptors;
 };
 
 }  // namespace platform::linux_os

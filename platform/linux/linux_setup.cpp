@@ -51,8 +51,8 @@ std::wstring MangledPath(const std::string& devicePath) {
 
 LinuxPlatform::DeviceSet* LinuxPlatform::FindSet(HDEVINFO set) {
   auto* record = static_cast<DeviceSet*>(set);
-  if (sets_.count(record) == 0) {
-    lastError_ = ERROR_INVALID_HANDLE;
+  if (m_sets.count(record) == 0) {
+    m_lastError = ERROR_INVALID_HANDLE;
     return nullptr;
   }
   return record;
@@ -63,12 +63,12 @@ const SysfsPrinter* LinuxPlatform::Member(HDEVINFO set, const ULONG_PTR reserved
   const DeviceSet* record = FindSet(set);
   if (record == nullptr) return nullptr;
   if (cbSize != wanted) {
-    lastError_ = ERROR_INVALID_USER_BUFFER;
+    m_lastError = ERROR_INVALID_USER_BUFFER;
     return nullptr;
   }
   // Records carry their member's position, plus one so that a zeroed record names nothing.
   if (reserved == 0 || reserved > record->printers.size()) {
-    lastError_ = ERROR_INVALID_PARAMETER;
+    m_lastError = ERROR_INVALID_PARAMETER;
     return nullptr;
   }
   return &record->printers[reserved - 1];
@@ -80,10 +80,10 @@ HDEVINFO LinuxPlatform::SetupDiGetClassDevsW(const GUID* classGuid, const wchar_
   // Only the USB printer interface class exists here; any other class is an empty set.
   if (classGuid != nullptr && SameGuid(*classGuid, discovery::kUsbPrintInterfaceClass) &&
       (flags & DIGCF_DEVICEINTERFACE) != 0) {
-    set->printers = ListPrinters(roots_);
+    set->printers = ListPrinters(m_roots);
   }
-  sets_.insert(set);
-  lastError_ = ERROR_SUCCESS;
+  m_sets.insert(set);
+  m_lastError = ERROR_SUCCESS;
   return set;
 }
 
@@ -171,9 +171,9 @@ BOOL LinuxPlatform::SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
 BOOL LinuxPlatform::SetupDiDestroyDeviceInfoList(HDEVINFO set) {
   DeviceSet* record = FindSet(set);
   if (record == nullptr) return FALSE;
-  sets_.erase(record);
+  m_sets.erase(record);
   delete record;
-  lastError_ = ERROR_SUCCESS;
+  m_lastError = ERROR_SUCCESS;
   return TRUE;
 }
 
@@ -209,10 +209,10 @@ LSTATUS LinuxPlatform::RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD /*o
   const std::wstring mangled = interfacePart.substr(0, interfacePart.size() - tailChars);
 
   // Only a printer present now has a key: a node that vanished since the listing has none.
-  for (const SysfsPrinter& printer : ListPrinters(roots_)) {
+  for (const SysfsPrinter& printer : ListPrinters(m_roots)) {
     if (MangledPath(printer.devicePath) == mangled) {
       auto* opened = new PortKey{printer.number};
-      keys_.insert(opened);
+      m_keys.insert(opened);
       *key = reinterpret_cast<HKEY>(opened);
       return static_cast<LSTATUS>(ERROR_SUCCESS);
     }
@@ -223,7 +223,7 @@ LSTATUS LinuxPlatform::RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD /*o
 LSTATUS LinuxPlatform::RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved,
                                         DWORD* type, BYTE* data, DWORD* size) {
   auto* opened = reinterpret_cast<PortKey*>(key);
-  if (keys_.count(opened) == 0) return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
+  if (m_keys.count(opened) == 0) return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
   if (reserved != nullptr || (data != nullptr && size == nullptr)) {
     return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
   }
@@ -244,7 +244,7 @@ LSTATUS LinuxPlatform::RegQueryValueExW(HKEY key, const wchar_t* valueName, DWOR
 
 LSTATUS LinuxPlatform::RegCloseKey(HKEY key) {
   auto* opened = reinterpret_cast<PortKey*>(key);
-  if (keys_.erase(opened) == 0) return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
+  if (m_keys.erase(opened) == 0) return static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
   delete opened;
   return static_cast<LSTATUS>(ERROR_SUCCESS);
 }

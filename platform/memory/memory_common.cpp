@@ -63,7 +63,7 @@ void* MemoryPlatform::HeapAlloc(SIZE_T bytes) {
   HeapBlock block{std::make_unique<std::max_align_t[]>(units), bytes};
   std::memset(BytesOf(block.storage) + bytes, kGuardByte, units * sizeof(std::max_align_t) - bytes);
   void* address = block.storage.get();
-  heapBlocks_.emplace(address, std::move(block));
+  m_heapBlocks.emplace(address, std::move(block));
   ++liveHeapBlocks;
   Note(L"HeapAlloc");
   return address;
@@ -71,8 +71,8 @@ void* MemoryPlatform::HeapAlloc(SIZE_T bytes) {
 
 BOOL MemoryPlatform::HeapFree(void* block) {
   if (block == nullptr) return TRUE;  // as the platform: freeing nothing succeeds
-  const auto found = heapBlocks_.find(block);
-  if (found == heapBlocks_.end()) {
+  const auto found = m_heapBlocks.find(block);
+  if (found == m_heapBlocks.end()) {
     lastError = ERROR_INVALID_PARAMETER;
     return FALSE;
   }
@@ -81,22 +81,22 @@ BOOL MemoryPlatform::HeapFree(void* block) {
   if (std::any_of(guard, guard + kGuardBytes, [](BYTE b) { return b != kGuardByte; })) {
     ++heapOverruns;
   }
-  heapBlocks_.erase(found);
+  m_heapBlocks.erase(found);
   --liveHeapBlocks;
   Note(L"HeapFree");
   return TRUE;
 }
 
 bool MemoryPlatform::HeapBlockSize(const void* block, SIZE_T* bytes) const {
-  const auto found = heapBlocks_.find(block);
-  if (found == heapBlocks_.end()) return false;
+  const auto found = m_heapBlocks.find(block);
+  if (found == m_heapBlocks.end()) return false;
   if (bytes != nullptr) *bytes = found->second.bytes;
   return true;
 }
 
 bool MemoryPlatform::AllReleased() const {
   return setup.OpenDeviceSets() == 0 && setup.OpenKeys() == 0 && liveHeapBlocks == 0 &&
-         heapBlocks_.empty() && files.AllClosed();
+         m_heapBlocks.empty() && files.AllClosed();
 }
 
 }  // namespace platform::memory

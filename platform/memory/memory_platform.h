@@ -96,7 +96,7 @@ class MemoryPlatform final : public Platform {
     std::unique_ptr<std::max_align_t[]> storage;
     SIZE_T bytes = 0;
   };
-  std::map<const void*, HeapBlock> heapBlocks_;
+  std::map<const void*, HeapBlock> m_heapBlocks;
 };
 
 }  // namespace platform::memory

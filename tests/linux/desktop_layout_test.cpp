@@ -17,8 +17,7 @@ using desktop::ControlKind;
 
 pe::DialogTemplate MainDialog() {
   pe::DialogTemplate dialog;
-  const pe::Bytes data =
-      pe::FindInResFile(desktop::CompiledResources(), pe::kResourceDialog, 102);
+  const pe::Bytes data = pe::FindInResFile(desktop::CompiledResources(), pe::kResourceDialog, 102);
   EXPECT_TRUE(pe::DecodeDialogTemplate(data, dialog));
   return dialog;
 }
@@ -48,8 +47,7 @@ TEST(CompiledResources, HoldTheDialogAndTheIconsPngArt) {
   ASSERT_GT(png.size(), 8U);
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
   EXPECT_TRUE(pe::PngOfIconGroup(desktop::CompiledResources(), 129).empty());
-  EXPECT_TRUE(
-      pe::FindInResFile(desktop::CompiledResources(), pe::kResourceDialog, 103).empty());
+  EXPECT_TRUE(pe::FindInResFile(desktop::CompiledResources(), pe::kResourceDialog, 103).empty());
 }
 
 TEST(CompiledResources, ACutOrEmptyFileHoldsNothing) {
@@ -57,8 +55,7 @@ TEST(CompiledResources, ACutOrEmptyFileHoldsNothing) {
   for (const std::size_t keep : {std::size_t{0}, std::size_t{7}, std::size_t{31}}) {
     const pe::Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep));
     pe::DialogTemplate dialog;
-    EXPECT_FALSE(
-        pe::DecodeDialogTemplate(pe::FindInResFile(cut, pe::kResourceDialog, 102), dialog))
+    EXPECT_FALSE(pe::DecodeDialogTemplate(pe::FindInResFile(cut, pe::kResourceDialog, 102), dialog))
         << keep;
   }
 }

@@ -24,14 +24,14 @@ void WriteText(const fs::path& path, const std::string& text) {
 Tree::Tree() {
   char pattern[] = "/tmp/tavi-sysfs-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
-  root_ = pattern;
+  m_root = pattern;
   fs::create_directories(sys() + "/class/usbmisc");
   fs::create_directories(dev() + "/usb");
 }
 
 Tree::~Tree() {
   std::error_code ignored;
-  fs::remove_all(root_, ignored);
+  fs::remove_all(m_root, ignored);
 }
 
 std::string Tree::NodePath(unsigned number) const {

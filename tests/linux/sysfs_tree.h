@@ -29,12 +29,12 @@ class Tree {
   void RemoveClassEntry(unsigned number);
   void RemoveNode(unsigned number);
 
-  std::string sys() const { return root_ + "/sys"; }
-  std::string dev() const { return root_ + "/dev"; }
+  std::string sys() const { return m_root + "/sys"; }
+  std::string dev() const { return m_root + "/dev"; }
   std::string NodePath(unsigned number) const;
 
  private:
-  std::string root_;
+  std::string m_root;
 };
 
 }  // namespace sysfs_tree

@@ -16,22 +16,22 @@ class ShippedExe : public testing::TestWithParam<shipped::Build> {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(shipped::Load(GetParam(), image_, error)) << error;
+    ASSERT_TRUE(shipped::Load(GetParam(), m_image, error)) << error;
   }
 
-  const pe::Image* image_ = nullptr;
+  const pe::Image* m_image = nullptr;
 };
 
 TEST_P(ShippedExe, IsBuiltForItsMachine) {
-  EXPECT_EQ(pe::Hex(image_->machine), pe::Hex(GetParam().machine));
-  EXPECT_EQ(pe::Hex(image_->magic), pe::Hex(GetParam().magic));
+  EXPECT_EQ(pe::Hex(m_image->machine), pe::Hex(GetParam().machine));
+  EXPECT_EQ(pe::Hex(m_image->magic), pe::Hex(GetParam().magic));
 }
 
-TEST_P(ShippedExe, IsAGuiProgram) { EXPECT_EQ(image_->subsystem, pe::kSubsystemWindowsGui); }
+TEST_P(ShippedExe, IsAGuiProgram) { EXPECT_EQ(m_image->subsystem, pe::kSubsystemWindowsGui); }
 
 TEST_P(ShippedExe, ImportsOnlySystemDlls) {
-  ASSERT_FALSE(image_->imports.empty());
-  for (const auto* list : {&image_->imports, &image_->delayImports}) {
+  ASSERT_FALSE(m_image->imports.empty());
+  for (const auto* list : {&m_image->imports, &m_image->delayImports}) {
     for (const std::string& dll : *list) {
       EXPECT_TRUE(pe::IsSystemDll(dll)) << dll << " is not part of Windows: link it statically";
     }
@@ -48,11 +48,11 @@ TEST_P(ShippedExe, LoadsTheFileDialogAndDeviceSetupOnFirstUse) {
                          [dll](const std::string& name) { return pe::SameDllName(name, dll); });
   };
   for (const char* dll : {"comdlg32.dll", "setupapi.dll"}) {
-    EXPECT_EQ(count(image_->imports, dll), 0) << dll;
-    EXPECT_EQ(count(image_->delayImports, dll), 1) << dll;
+    EXPECT_EQ(count(m_image->imports, dll), 0) << dll;
+    EXPECT_EQ(count(m_image->delayImports, dll), 1) << dll;
   }
-  EXPECT_GT(image_->delayFunctions, 0u);
-  EXPECT_EQ(image_->delaySlotsIntoCode, image_->delayFunctions);
+  EXPECT_GT(m_image->delayFunctions, 0u);
+  EXPECT_EQ(m_image->delaySlotsIntoCode, m_image->delayFunctions);
 }
 
 // The exe the users copy stays small: at most 150 KB.

@@ -24,37 +24,37 @@ struct Section {
 
 class Parser {
  public:
-  explicit Parser(const Bytes& file) : in_(file) {}
+  explicit Parser(const Bytes& file) : m_in(file) {}
 
   bool Parse(Image& image, std::string& error) {
-    if (in_.U16(0) != 0x5A4D) return Fail(error, "no MZ header");
-    const std::size_t pe = in_.U32(0x3C);
-    if (in_.U32(pe) != kPeSignature) return Fail(error, "no PE signature");
-    image.machine = in_.U16(pe + 4);
-    const std::size_t sectionCount = in_.U16(pe + 6);
-    const std::size_t optionalSize = in_.U16(pe + 20);
+    if (m_in.U16(0) != 0x5A4D) return Fail(error, "no MZ header");
+    const std::size_t pe = m_in.U32(0x3C);
+    if (m_in.U32(pe) != kPeSignature) return Fail(error, "no PE signature");
+    image.machine = m_in.U16(pe + 4);
+    const std::size_t sectionCount = m_in.U16(pe + 6);
+    const std::size_t optionalSize = m_in.U16(pe + 20);
     const std::size_t optional = pe + 24;
-    image.magic = in_.U16(optional);
+    image.magic = m_in.U16(optional);
     if (image.magic != kMagicPe32 && image.magic != kMagicPe32Plus) {
       return Fail(error, "unknown optional header magic");
     }
-    image.subsystem = in_.U16(optional + 68);
+    image.subsystem = m_in.U16(optional + 68);
     const bool pe32 = image.magic == kMagicPe32;
-    imageBase_ = pe32 ? in_.U32(optional + 28) : in_.U64(optional + 24);
-    pointerSize_ = pe32 ? 4 : 8;
+    m_imageBase = pe32 ? m_in.U32(optional + 28) : m_in.U64(optional + 24);
+    m_pointerSize = pe32 ? 4 : 8;
     const std::size_t directories = optional + (pe32 ? 96 : 112);
-    const std::size_t directoryCount = in_.U32(directories - 4);
+    const std::size_t directoryCount = m_in.U32(directories - 4);
 
     const std::size_t sections = optional + optionalSize;
-    for (std::size_t i = 0; i < sectionCount && in_.Ok(); ++i) {
+    for (std::size_t i = 0; i < sectionCount && m_in.Ok(); ++i) {
       const std::size_t at = sections + 40 * i;
-      sections_.push_back({in_.U32(at + 12), in_.U32(at + 8), in_.U32(at + 20), in_.U32(at + 16),
-                           in_.U32(at + 36)});
+      m_sections.push_back({m_in.U32(at + 12), m_in.U32(at + 8), m_in.U32(at + 20),
+                            m_in.U32(at + 16), m_in.U32(at + 36)});
     }
     auto directory = [&](std::size_t index) {
-      return index < directoryCount ? in_.U32(directories + 8 * index) : 0;
+      return index < directoryCount ? m_in.U32(directories + 8 * index) : 0;
     };
-    if (!in_.Ok()) return Fail(error, "truncated headers");
+    if (!m_in.Ok()) return Fail(error, "truncated headers");
 
     if (!Imports(directory(kDirectoryImport), 20, 12, image.imports) ||
         !Imports(directory(kDirectoryDelayImport), 32, 4, image.delayImports) ||
@@ -65,7 +65,7 @@ class Parser {
     if (resources != 0) {
       std::size_t root = 0;
       if (!Offset(resources, root)) return Fail(error, "resource directory outside every section");
-      resourceBase_ = root;
+      m_resourceBase = root;
       Resource path;
       if (!ResourceDirectory(root, 0, path, image.resources))
         return Fail(error, "damaged resource directory");
@@ -81,7 +81,7 @@ class Parser {
 
   // The file offset of a relative virtual address.
   bool Offset(std::uint32_t rva, std::size_t& offset) const {
-    for (const Section& s : sections_) {
+    for (const Section& s : m_sections) {
       const std::uint32_t extent = s.size > s.fileSize ? s.size : s.fileSize;
       if (rva >= s.address && rva - s.address < extent) {
         offset = static_cast<std::size_t>(s.fileOffset) + (rva - s.address);
@@ -99,12 +99,12 @@ class Parser {
     std::size_t at = 0;
     if (!Offset(table, at)) return false;
     for (std::size_t i = 0; i < kMaxEntries; ++i, at += descriptorSize) {
-      const std::uint32_t nameRva = in_.U32(at + nameField);
-      if (!in_.Ok()) return false;
+      const std::uint32_t nameRva = m_in.U32(at + nameField);
+      if (!m_in.Ok()) return false;
       if (nameRva == 0) return true;
       std::size_t name = 0;
       if (!Offset(nameRva, name)) return false;
-      names.push_back(in_.Text8(name));
+      names.push_back(m_in.Text8(name));
     }
     return false;
   }
@@ -115,15 +115,15 @@ class Parser {
     std::size_t at = 0;
     if (!Offset(table, at)) return false;
     for (std::size_t i = 0; i < kMaxEntries; ++i, at += 32) {
-      if (in_.U32(at + 4) == 0) return in_.Ok();
+      if (m_in.U32(at + 4) == 0) return m_in.Ok();
       std::size_t slot = 0;
       std::size_t name = 0;
-      if (!Offset(in_.U32(at + 12), slot) || !Offset(in_.U32(at + 16), name)) return false;
-      for (std::size_t j = 0; j < kMaxEntries; ++j, slot += pointerSize_, name += pointerSize_) {
-        const std::uint64_t entry = pointerSize_ == 4 ? in_.U32(name) : in_.U64(name);
-        if (!in_.Ok()) return false;
+      if (!Offset(m_in.U32(at + 12), slot) || !Offset(m_in.U32(at + 16), name)) return false;
+      for (std::size_t j = 0; j < kMaxEntries; ++j, slot += m_pointerSize, name += m_pointerSize) {
+        const std::uint64_t entry = m_pointerSize == 4 ? m_in.U32(name) : m_in.U64(name);
+        if (!m_in.Ok()) return false;
         if (entry == 0) break;
-        const std::uint64_t value = pointerSize_ == 4 ? in_.U32(slot) : in_.U64(slot);
+        const std::uint64_t value = m_pointerSize == 4 ? m_in.U32(slot) : m_in.U64(slot);
         ++image.delayFunctions;
         if (InCode(value)) ++image.delaySlotsIntoCode;
       }
@@ -132,9 +132,9 @@ class Parser {
   }
 
   bool InCode(std::uint64_t address) const {
-    if (address < imageBase_) return false;
-    const std::uint64_t rva = address - imageBase_;
-    return std::any_of(sections_.begin(), sections_.end(), [rva](const Section& s) {
+    if (address < m_imageBase) return false;
+    const std::uint64_t rva = address - m_imageBase;
+    return std::any_of(m_sections.begin(), m_sections.end(), [rva](const Section& s) {
       return (s.characteristics & kSectionExecutable) != 0 && rva >= s.address &&
              rva - s.address < s.size;
     });
@@ -146,44 +146,44 @@ class Parser {
       id.number = static_cast<std::uint16_t>(field);
       return id;
     }
-    const std::size_t at = resourceBase_ + (field & ~kHighBit);
-    id.name = in_.Counted16(at + 2, in_.U16(at));
+    const std::size_t at = m_resourceBase + (field & ~kHighBit);
+    id.name = m_in.Counted16(at + 2, m_in.U16(at));
     return id;
   }
 
   bool ResourceDirectory(std::size_t at, int level, Resource& path, std::vector<Resource>& out) {
-    const std::size_t count = std::size_t{in_.U16(at + 12)} + in_.U16(at + 14);
-    if (!in_.Ok() || count > kMaxEntries) return false;
+    const std::size_t count = std::size_t{m_in.U16(at + 12)} + m_in.U16(at + 14);
+    if (!m_in.Ok() || count > kMaxEntries) return false;
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t entry = at + 16 + 8 * i;
-      const std::uint32_t nameField = in_.U32(entry);
-      const std::uint32_t target = in_.U32(entry + 4);
-      if (!in_.Ok()) return false;
+      const std::uint32_t nameField = m_in.U32(entry);
+      const std::uint32_t target = m_in.U32(entry + 4);
+      if (!m_in.Ok()) return false;
       const bool isDirectory = (target & kHighBit) != 0;
       if (isDirectory != (level < kResourceLevels - 1)) return false;
       if (level == 0) path.type = Id(nameField);
       if (level == 1) path.name = Id(nameField);
       if (isDirectory) {
-        if (!ResourceDirectory(resourceBase_ + (target & ~kHighBit), level + 1, path, out))
+        if (!ResourceDirectory(m_resourceBase + (target & ~kHighBit), level + 1, path, out))
           return false;
         continue;
       }
       path.language = static_cast<std::uint16_t>(nameField);
-      const std::size_t data = resourceBase_ + target;
+      const std::size_t data = m_resourceBase + target;
       std::size_t offset = 0;
-      if (!Offset(in_.U32(data), offset)) return false;
-      path.data = in_.Slice(offset, in_.U32(data + 4));
-      if (!in_.Ok()) return false;
+      if (!Offset(m_in.U32(data), offset)) return false;
+      path.data = m_in.Slice(offset, m_in.U32(data + 4));
+      if (!m_in.Ok()) return false;
       out.push_back(path);
     }
     return true;
   }
 
-  ByteReader in_;
-  std::vector<Section> sections_;
-  std::size_t resourceBase_ = 0;
-  std::uint64_t imageBase_ = 0;
-  std::size_t pointerSize_ = 4;
+  ByteReader m_in;
+  std::vector<Section> m_sections;
+  std::size_t m_resourceBase = 0;
+  std::uint64_t m_imageBase = 0;
+  std::size_t m_pointerSize = 4;
 };
 
 }  // namespace

@@ -38,12 +38,12 @@ class ShippedResources : public testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(shipped::Load(shipped::I686(), exe_, error)) << error;
+    ASSERT_TRUE(shipped::Load(shipped::I686(), m_exe, error)) << error;
   }
 
   // Null, with a failure recorded, when the exe lacks it or has it in another language.
   const pe::Resource* Get(std::uint16_t type, std::uint16_t name) const {
-    const pe::Resource* resource = pe::FindResource(*exe_, type, name);
+    const pe::Resource* resource = pe::FindResource(*m_exe, type, name);
     if (resource == nullptr) {
       ADD_FAILURE() << "no resource #" << type << "/#" << name;
     } else if (resource->language != kChinesePrc) {
@@ -61,12 +61,12 @@ class ShippedResources : public testing::Test {
     return decoded;
   }
 
-  const pe::Image* exe_ = nullptr;
+  const pe::Image* m_exe = nullptr;
 };
 
 TEST_F(ShippedResources, AreAllInChinesePrc) {
-  ASSERT_FALSE(exe_->resources.empty());
-  for (const pe::Resource& resource : exe_->resources) {
+  ASSERT_FALSE(m_exe->resources.empty());
+  for (const pe::Resource& resource : m_exe->resources) {
     EXPECT_EQ(resource.language, kChinesePrc) << Name(resource);
   }
 }

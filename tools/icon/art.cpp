@@ -35,11 +35,11 @@ struct Layer {
 class Scene {
  public:
   Scene(std::vector<Layer> layers, std::int64_t scale)
-      : layers_(std::move(layers)), scale_(scale) {}
+      : m_layers(std::move(layers)), m_scale(scale) {}
 
   // The colour of the topmost layer at a sample, or false where the background shows.
   bool Sample(std::int64_t px, std::int64_t py, Rgb& colour) const {
-    for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
+    for (auto layer = m_layers.rbegin(); layer != m_layers.rend(); ++layer) {
       if (!Contains(*layer, px, py)) continue;
       colour = IsOutline(*layer, px, py) ? layer->outline : Fill(*layer, py);
       return true;
@@ -49,14 +49,14 @@ class Scene {
 
  private:
   bool Contains(const Layer& layer, std::int64_t px, std::int64_t py) const {
-    const std::int64_t x0 = layer.x0 * scale_;
-    const std::int64_t y0 = layer.y0 * scale_;
-    const std::int64_t x1 = layer.x1 * scale_;
-    const std::int64_t y1 = layer.y1 * scale_;
+    const std::int64_t x0 = layer.x0 * m_scale;
+    const std::int64_t y0 = layer.y0 * m_scale;
+    const std::int64_t x1 = layer.x1 * m_scale;
+    const std::int64_t y1 = layer.y1 * m_scale;
     switch (layer.kind) {
       case Kind::kRoundRect: {
         if (px < x0 || px >= x1 || py < y0 || py >= y1) return false;
-        const std::int64_t r = layer.radius * scale_;
+        const std::int64_t r = layer.radius * m_scale;
         const std::int64_t cx = std::clamp(px, x0 + r, x1 - r);
         const std::int64_t cy = std::clamp(py, y0 + r, y1 - r);
         return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
@@ -77,10 +77,10 @@ class Scene {
   bool PolygonContains(const std::vector<Point>& points, std::int64_t px, std::int64_t py) const {
     bool inside = false;
     for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-      const std::int64_t ax = points[i].x * scale_;
-      const std::int64_t ay = points[i].y * scale_;
-      const std::int64_t bx = points[j].x * scale_;
-      const std::int64_t by = points[j].y * scale_;
+      const std::int64_t ax = points[i].x * m_scale;
+      const std::int64_t ay = points[i].y * m_scale;
+      const std::int64_t bx = points[j].x * m_scale;
+      const std::int64_t by = points[j].y * m_scale;
       if ((ay > py) == (by > py)) continue;
       // px < ax + (py - ay) * (bx - ax) / (by - ay)
       const std::int64_t lhs = (px - ax) * (by - ay);
@@ -94,7 +94,7 @@ class Scene {
   // leaves the shape; this works for every kind of shape alike.
   bool IsOutline(const Layer& layer, std::int64_t px, std::int64_t py) const {
     if (layer.outlineWidth == 0) return false;
-    const std::int64_t w = layer.outlineWidth * scale_;
+    const std::int64_t w = layer.outlineWidth * m_scale;
     const std::int64_t d = w * 707 / 1000;
     const std::array<Point, 8> steps{
         {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};
@@ -105,8 +105,8 @@ class Scene {
   }
 
   Rgb Fill(const Layer& layer, std::int64_t py) const {
-    const std::int64_t y0 = layer.y0 * scale_;
-    const std::int64_t span = std::max<std::int64_t>(1, (layer.y1 - layer.y0) * scale_);
+    const std::int64_t y0 = layer.y0 * m_scale;
+    const std::int64_t span = std::max<std::int64_t>(1, (layer.y1 - layer.y0) * m_scale);
     const int t = static_cast<int>(std::clamp<std::int64_t>((py - y0) * 255 / span, 0, 255));
     auto mix = [t](std::uint8_t a, std::uint8_t b) {
       return static_cast<std::uint8_t>((a * (255 - t) + b * t + 127) / 255);
@@ -115,8 +115,8 @@ class Scene {
             mix(layer.top.b, layer.bottom.b)};
   }
 
-  std::vector<Layer> layers_;
-  std::int64_t scale_;
+  std::vector<Layer> m_layers;
+  std::int64_t m_scale;
 };
 
 constexpr Rgb kWhite{255, 255, 255};
