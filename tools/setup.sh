@@ -12,6 +12,7 @@ needed=(
   pkg-config umockdev libumockdev-dev
   libgtk-3-dev python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-x11 xdotool x11-utils
   qemu-system-x86 debootstrap kmod cpio
+  dpkg-dev lintian desktop-file-utils appstream bash-completion man-db groff-base
 )
 
 missing=()

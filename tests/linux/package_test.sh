@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# The Debian package from the install rules: made with CPack, unpacked into a scratch root, and
-# the installed program started from there.
-#   package_test.sh BUILD_TREE VERSION
+# The Debian packages from the install rules: both made by one cpack run, checked by lintian and
+# by the desktop's validators, unpacked into a scratch root, and the installed programs started
+# from there.
+#   package_test.sh BUILD_TREE VERSION TERMINAL_PROGRAM DIALOG_PROGRAM TERMINAL_PACKAGE DIALOG_PACKAGE
 set -euo pipefail
 tree=$1
 version=$2
+terminal=$3
+dialog=$4
+terminal_package=$5
+dialog_package=$6
+# shellcheck source=tools/facts.sh
+source "$(dirname "$0")/../../tools/facts.sh"
+vendor=$(fact VENDOR_ID)
+product=$(fact PRODUCT_ID)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
@@ -13,29 +22,175 @@ check() {  # check WHAT COMMAND...
   shift
   if "$@"; then echo "ok     $what"; else echo "FAILED $what"; failed=1; fi
 }
+# shellcheck disable=SC2317  # called through check
+lacks() {  # lacks PATTERN TEXT: no line of TEXT matches the extended PATTERN
+  ! grep -Eq -- "$1" <<<"$2"
+}
+# shellcheck disable=SC2317  # called through check
+says() {  # says LINE COMMAND...: the command succeeds and one line of its output is LINE
+  local line=$1 output
+  shift
+  output=$("$@") && grep -qxF -- "$line" <<<"$output"
+}
+# shellcheck disable=SC2317  # called through check
+quietly() {  # quietly COMMAND...: its output only when it fails
+  local output
+  output=$("$@" 2>&1) || { printf '%s\n' "$output" | sed 's/^/       /'; return 1; }
+}
+# The libraries of a desktop toolkit, as package names (libgtk-3-0) and sonames (libgtk-3.so.0).
+gui='lib(gtk|gdk|pango|cairo|glib|gobject|gio|atk|harfbuzz)'
 
-(cd "$tree" && cpack -G DEB -B "$scratch/out" >/dev/null)
-deb=$(find "$scratch/out" -maxdepth 1 -name '*.deb' | head -n 1)
-check "cpack made a .deb ($deb)" test -n "$deb"
-[ -n "$deb" ] || exit 1
-dpkg-deb -I "$deb" >"$scratch/info"
-check "its version is $version" grep -q "Version: $version" "$scratch/info"
-check "it declares its dependencies" grep -q "Depends:.*libgtk-3-0" "$scratch/info"
-dpkg -x "$deb" "$scratch/root"
-root=$scratch/root/usr
-check "the program is in bin" test -x "$root/bin/tavi_marlo"
-check "the menu entry is in share/applications" test -f "$root/share/applications/tavi_marlo.desktop"
-for line in Exec=tavi_marlo Icon=tavi_marlo; do
-  check "the menu entry says $line" grep -qx "$line" "$root/share/applications/tavi_marlo.desktop"
+if ! (cd "$tree" && cpack -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1); then
+  cat "$scratch/cpack.log"
+  echo "FAILED cpack -G DEB"
+  exit 1
+fi
+terminal_deb=$(find "$scratch/out" -maxdepth 1 -name "${terminal_package}_${version}_*.deb")
+dialog_deb=$(find "$scratch/out" -maxdepth 1 -name "${dialog_package}_${version}_*.deb")
+check "one cpack made the terminal package ($(basename "$terminal_deb"))" test -f "$terminal_deb"
+check "and the dialog package ($(basename "$dialog_deb"))" test -f "$dialog_deb"
+[ -f "$terminal_deb" ] && [ -f "$dialog_deb" ] || exit 1
+
+field() {  # field DEB NAME: the control field's value
+  dpkg-deb -f "$1" "$2"
+}
+for deb in "$terminal_deb" "$dialog_deb"; do
+  package=$(field "$deb" Package)
+  check "$package: its version is $version" test "$(field "$deb" Version)" = "$version"
+  check "$package: it has a section and a priority" \
+    test -n "$(field "$deb" Section)" -a -n "$(field "$deb" Priority)"
+  check "$package: its description has more than a summary" \
+    test "$(field "$deb" Description | wc -l)" -gt 2
 done
+terminal_depends=$(field "$terminal_deb" Depends)
+dialog_depends=$(field "$dialog_deb" Depends)
+echo "       $terminal_package depends on: $terminal_depends"
+echo "       $dialog_package depends on: $dialog_depends"
+check "$terminal_package: its dependencies are computed (libc6)" grep -q 'libc6' <<<"$terminal_depends"
+check "$terminal_package: it depends on no GUI library" \
+  lacks "$gui" "$terminal_depends"
+check "$dialog_package: it depends on $terminal_package of the same version" \
+  grep -Fq "$terminal_package (= $version)" <<<"$dialog_depends"
+for needed in libgtk-3-0 fonts-wqy-microhei; do
+  check "$dialog_package: it depends on $needed" grep -q "$needed" <<<"$dialog_depends"
+done
+
+# lintian: no error and no warning (its informational tags are printed, not judged).
+for deb in "$terminal_deb" "$dialog_deb"; do
+  package=$(field "$deb" Package)
+  status=0
+  lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 || status=$?
+  grep -v 'running with root privileges' "$scratch/lintian" | sed 's/^/       lintian: /' || true
+  check "$package: lintian reports no error and no warning" test "$status" -eq 0
+done
+
+root=$scratch/root
+dpkg -x "$terminal_deb" "$root"
+dpkg -x "$dialog_deb" "$root"
+usr=$root/usr
+check "$terminal in usr/bin" test -x "$usr/bin/$terminal"
+check "$dialog in usr/bin" test -x "$usr/bin/$dialog"
+for program in "$terminal" "$dialog"; do
+  check "$program: its manual page is in share/man/man1" test -f "$usr/share/man/man1/$program.1.gz"
+done
+completions=share/bash-completion/completions
+if pkg-config --exists bash-completion; then
+  completions=$(pkg-config --variable=completionsdir bash-completion)
+  completions=${completions#/usr/}
+fi
+check "$terminal: its bash completion is in $completions" test -f "$usr/$completions/$terminal"
+rule=$(find "$root/lib/udev/rules.d" -name '*.rules' 2>/dev/null | head -n 1)
+check "the udev rule is in /lib/udev/rules.d ($(basename "${rule:-none}"))" test -n "$rule"
+if [ -n "$rule" ]; then
+  check "the udev rule gives the printer's node to the user at the seat" \
+    grep -Eq "SUBSYSTEM==\"usbmisc\".*ATTRS\{idVendor\}==\"${vendor,,}\".*ATTRS\{idProduct\}==\"${product,,}\".*TAG\+=\"uaccess\"" "$rule"
+fi
+for package in "$terminal_package" "$dialog_package"; do
+  doc=$usr/share/doc/$package
+  check "$package: a machine-readable copyright file" \
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
+  check "$package: a changelog of version $version" \
+    grep -Fq "$package ($version)" <<<"$(zcat "$doc/changelog.gz" | head -n 1)"
+done
+
+# The menu entry and the AppStream data, installed where the desktop looks for them.
+entries=("$usr"/share/applications/*.desktop)
+check "one menu entry in share/applications" test "${#entries[@]}" -eq 1 -a -f "${entries[0]}"
+entry=${entries[0]}
+for line in "Exec=$dialog" "Icon=$terminal"; do
+  check "the menu entry says $line" grep -qx "$line" "$entry"
+done
+check "desktop-file-validate accepts the menu entry" quietly desktop-file-validate "$entry"
+for metainfo in "$usr"/share/metainfo/*.metainfo.xml; do
+  check "appstreamcli accepts $(basename "$metainfo")" \
+    quietly appstreamcli validate --no-net --no-color "$metainfo"
+done
+check "the dialog's AppStream data launches the menu entry" \
+  grep -q "<launchable type=\"desktop-id\">$(basename "$entry")</launchable>" \
+  "$usr/share/metainfo/$(basename "$entry" .desktop).metainfo.xml"
 for size in 16 24 32 48 64 128 256; do
-  icon=$root/share/icons/hicolor/${size}x${size}/apps/tavi_marlo.png
+  icon=$usr/share/icons/hicolor/${size}x${size}/apps/$terminal.png
   check "the ${size}px icon is ${size}x${size}" \
-    bash -c "identify -format '%wx%h' '$icon' | grep -qx '${size}x${size}'"
+    says "${size}x${size}" identify -format '%wx%h' "$icon"
 done
-check "the installed program starts and tells its version" \
-  bash -c "'$root/bin/tavi_marlo' --version | grep -qx 'tavi_marlo $version'"
+
+# The terminal program loads no GUI library, and both programs start from the scratch root.
+needed=$(readelf -d "$usr/bin/$terminal" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+echo "       $terminal needs: $(tr '\n' ' ' <<<"$needed")"
+check "$terminal names no GUI library among its NEEDED" lacks "$gui" "$needed"
+check "$terminal tells its version" \
+  says "$terminal $version" "$usr/bin/$terminal" --version
+check "$dialog tells its version without a display" \
+  says "$dialog $version" env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/$dialog" --version
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/tavi_marlo" >/dev/null 2>&1 || status=$?
-check "without a file or a desktop it exits with the usage status (got $status)" test "$status" -eq 2
+env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/$terminal" >/dev/null 2>&1 </dev/null || status=$?
+check "without a file or a desktop $terminal exits with the usage status (got $status)" test "$status" -eq 2
+
+# The manual pages render, and the terminal program's names every option and every exit status
+# that its --help names.
+render() {  # render PAGE: the page as text, wide enough that no line is wrapped
+  MANWIDTH=400 man --warnings -l "$1" 2>"$scratch/man-warnings" | sed 's/.\x08//g'
+}
+for program in "$terminal" "$dialog"; do
+  render "$usr/share/man/man1/$program.1.gz" >"$scratch/$program.txt"
+  check "$program's manual page renders without warnings" \
+    test -s "$scratch/$program.txt" -a ! -s "$scratch/man-warnings"
+done
+"$usr/bin/$terminal" --help >"$scratch/help"
+mapfile -t options < <(sed -n 's/^  \(-[[:alnum:]]\), \(--[[:alnum:]-]*\) .*/\1\n\2/p' "$scratch/help")
+mapfile -t statuses < <(sed -n 's/^  \([0-9]\+\)  \(.*\)$/\1 \2/p' "$scratch/help")
+check "--help names options (${#options[@]}) and statuses (${#statuses[@]})" \
+  test "${#options[@]}" -gt 0 -a "${#statuses[@]}" -gt 0
+missing=()
+for option in "${options[@]}"; do
+  grep -Eq -- "(^|[ ,])$option(,|\$| )" "$scratch/$terminal.txt" || missing+=("$option")
+done
+for row in "${statuses[@]}"; do
+  number=${row%% *}
+  meaning=${row#* }
+  grep -Eq "^ +$number +" "$scratch/$terminal.txt" && grep -Fq "$meaning" "$scratch/$terminal.txt" ||
+    missing+=("status $number")
+done
+check "the manual page names every option and status of --help${missing[*]:+ (missing: ${missing[*]})}" \
+  test "${#missing[@]}" -eq 0
+
+# The completion offers every option.
+completion=$usr/$completions/$terminal
+check "the completion is valid bash" bash -n "$completion"
+offered=$(
+  # shellcheck disable=SC1090
+  source "$completion"
+  function=$(complete -p "$terminal" | sed -n 's/.* -F \([^ ]*\) .*/\1/p')
+  COMP_WORDS=("$terminal" -)
+  COMP_CWORD=1
+  COMPREPLY=()
+  "$function"
+  printf '%s\n' "${COMPREPLY[@]}"
+)
+missing=()
+for option in "${options[@]}"; do
+  grep -qx -- "$option" <<<"$offered" || missing+=("$option")
+done
+check "the completion offers every option${missing[*]:+ (missing: ${missing[*]})}" \
+  test "${#missing[@]}" -eq 0
 exit $failed
