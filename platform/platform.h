@@ -15,48 +15,89 @@ class Platform {
   Platform& operator=(const Platform&) = delete;
   virtual ~Platform() = default;
 
-  // The error code of the latest failing operation on this thread.
+  // The error code of the latest failing operation on this thread. Every operation below that
+  // fails sets it, so a caller may ask right after the failure; a success may leave it as it was,
+  // except where an operation says it sets ERROR_SUCCESS.
   virtual DWORD GetLastError() = 0;
 
-  // Device setup (setupapi).
+  // ---- Device setup (setupapi) ----
+
+  // The present devices with an interface of `classGuid`; the lookups pass the USB printer class
+  // and DIGCF_PRESENT | DIGCF_DEVICEINTERFACE. INVALID_HANDLE_VALUE on failure. A set is a
+  // snapshot: a device that comes or goes later does not change it.
   virtual HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t* enumerator,
                                         HWND parent, DWORD flags) = 0;
+  // The device at `memberIndex` into `device`, whose cbSize must be sizeof(SP_DEVINFO_DATA)
+  // (else FALSE, ERROR_INVALID_USER_BUFFER). Past the last device: FALSE, ERROR_NO_MORE_ITEMS.
   virtual BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, SP_DEVINFO_DATA* device) = 0;
+  // The device's instance identifier ("USB\VID_0525&PID_A4A8\..."), null-terminated, into
+  // `capacity` characters. Too small a buffer: FALSE, ERROR_INSUFFICIENT_BUFFER, and
+  // `requiredSize` (when given) the characters needed with the null.
   virtual BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device,
                                            wchar_t* instanceId, DWORD capacity,
                                            DWORD* requiredSize) = 0;
+  // The interface of `interfaceClass` at `memberIndex`, of `device` or, with a null device, of
+  // the whole set, into `deviceInterface` (cbSize sizeof(SP_DEVICE_INTERFACE_DATA), else FALSE,
+  // ERROR_INVALID_USER_BUFFER). Past the last: FALSE, ERROR_NO_MORE_ITEMS; the path lookup goes
+  // on past any other error.
   virtual BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device,
                                            const GUID* interfaceClass, DWORD memberIndex,
                                            SP_DEVICE_INTERFACE_DATA* deviceInterface) = 0;
+  // The size query: a null `detail` and a `detailSize` of 0 give FALSE with
+  // ERROR_INSUFFICIENT_BUFFER and the record's size in `requiredSize`. The read: `detail->cbSize`
+  // must be the record's fixed part (sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W), else FALSE,
+  // ERROR_INVALID_USER_BUFFER) and `detailSize` at least the reported size (else FALSE,
+  // ERROR_INSUFFICIENT_BUFFER); DevicePath is then the null-terminated device path.
   virtual BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
                                                 SP_DEVICE_INTERFACE_DATA* deviceInterface,
                                                 SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
                                                 DWORD detailSize, DWORD* requiredSize,
                                                 SP_DEVINFO_DATA* device) = 0;
+  // Releases a set; FALSE, ERROR_INVALID_HANDLE for one that is not open.
   virtual BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) = 0;
 
-  // Registry (advapi32), read only.
+  // ---- Registry (advapi32), read only ----
+
+  // ERROR_SUCCESS and the key, or an error code (ERROR_FILE_NOT_FOUND for a key that is not
+  // there); never creates a key.
   virtual LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access,
                                 HKEY* key) = 0;
+  // ERROR_SUCCESS with the value's type, bytes and size; ERROR_FILE_NOT_FOUND for a value that is
+  // not there; ERROR_MORE_DATA when the value is larger than `*size` ("Port Number" is read into
+  // four bytes, so a larger value counts as absent).
   virtual LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type,
                                    BYTE* data, DWORD* size) = 0;
   virtual LSTATUS RegCloseKey(HKEY key) = 0;
 
-  // Texts (ole32, kernel32) and the debugger output.
+  // ---- Texts (ole32, kernel32) and the debugger output ----
+
+  // The GUID in braces and upper-case hexadecimal (38 characters) with its null; 0 when
+  // `capacity` is under 39. Gives the characters written, the null included.
   virtual int StringFromGUID2(const GUID& guid, wchar_t* text, int capacity) = 0;
+  // Below, equal or above zero, without regard to case.
   virtual int lstrcmpiW(const wchar_t* first, const wchar_t* second) = 0;
   virtual void OutputDebugStringW(const wchar_t* text) = 0;
 
-  // The process heap.
+  // ---- The process heap ----
+
+  // Null, with ERROR_NOT_ENOUGH_MEMORY, when the block cannot be had.
   virtual void* HeapAlloc(SIZE_T bytes) = 0;
   virtual BOOL HeapFree(void* block) = 0;
 
-  // Files and devices (kernel32).
+  // ---- Files and devices (kernel32) ----
+
+  // INVALID_HANDLE_VALUE on failure, with the system's code: ERROR_FILE_NOT_FOUND,
+  // ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ...
   virtual HANDLE CreateFileW(const wchar_t* name, DWORD access, DWORD share,
                              SECURITY_ATTRIBUTES* security, DWORD disposition, DWORD flags,
                              HANDLE templateFile) = 0;
+  // Synchronous: `read` gives the bytes read, fewer than asked only at the end of the file.
   virtual BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read,
                         OVERLAPPED* overlapped) = 0;
+  // Synchronous: sets `written` to 0 first; on success it gives the bytes the device took, all
+  // of them unless the device took fewer without failing. A failure leaves it at 0, so the
+  // transfer judges a write by its count alone. Under Wine a write to a device returns only once
+  // the device took the bytes (see the Win32 side).
   virtual BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
                          OVERLAPPED* overlapped) = 0;
   virtual BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) = 0;
@@ -64,6 +105,9 @@ class Platform {
   // FILE_TYPE_UNKNOWN, with the last error set, when the handle cannot be asked.
   virtual DWORD GetFileType(HANDLE file) = 0;
   virtual BOOL CloseHandle(HANDLE handle) = 0;
+  // The full form of `name` into `capacity` characters: its length without the null. Too small a
+  // buffer (or a null one) is left alone, and the result is the capacity needed, null included;
+  // 0 on failure.
   virtual DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                                  wchar_t** filePart) = 0;
   // Not a call of Win32's: the longest file name, in characters with its terminating null, that
@@ -71,11 +115,12 @@ class Platform {
   // where the system judges each name itself and says why it refuses one.
   virtual DWORD FileNameLimit() { return MAX_PATH; }
 
-  // Named objects (kernel32): a name in the "Global\" namespace is one of the machine, shared by
-  // every user's processes; any other is shared by the user's session. A mutex lives while
-  // any process holds a handle to it; when the name is taken already the handle refers to the
-  // existing one and the last error is ERROR_ALREADY_EXISTS (ERROR_SUCCESS otherwise). Closed
-  // with CloseHandle; null on failure.
+  // ---- Named objects (kernel32) ----
+
+  // A name in the "Global\" namespace is one of the machine, shared by every user's processes;
+  // any other is shared by the user's session. A mutex lives while any process holds a handle to
+  // it; when the name is taken already the handle refers to the existing one and the last error
+  // is ERROR_ALREADY_EXISTS (ERROR_SUCCESS otherwise). Closed with CloseHandle; null on failure.
   virtual HANDLE CreateMutexW(SECURITY_ATTRIBUTES* security, BOOL initialOwner,
                               const wchar_t* name) = 0;
 };

@@ -124,17 +124,13 @@ BOOL LinuxPlatform::WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DW
   if (fd < 0) return FALSE;
   if (buffer == nullptr && toWrite != 0) return Fail(ERROR_INVALID_USER_BUFFER);
   // As a synchronous write to a device on Windows: done only when all of it was taken, or the
-  // device failed. A partial write (a signal caught while the driver was taking the chunk, or
-  // the printer going away) goes on from where it stopped; a failure after a part was taken
-  // says how much that was.
+  // device failed, and then nothing counts as written. A partial write (a signal caught while
+  // the driver was taking the chunk, or the printer going away) goes on from where it stopped.
   DWORD took = 0;
   while (took < toWrite) {
     const ssize_t wrote = ::write(fd, static_cast<const BYTE*>(buffer) + took, toWrite - took);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) {
-      if (written != nullptr) *written = took;
-      return FailErrno(errno);
-    }
+    if (wrote < 0) return FailErrno(errno);
     if (wrote == 0) break;  // nothing taken and no error: the caller sees the short count
     took += static_cast<DWORD>(wrote);
   }
