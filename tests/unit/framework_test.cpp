@@ -101,17 +101,23 @@ TEST(FileFilter, StopsAtAnEmptyFieldOrAMissingPattern) {
   EXPECT_EQ(framework::ParseFileFilter(L"A||").size(), 0U);
 }
 
-// Template headers, little-endian as in the resource section.
-std::vector<BYTE> ExtendedTemplate(DWORD style, std::int16_t x, std::int16_t y) {
+// Template headers, little-endian as in the resource section: the extended header's own fields,
+// then the fields both kinds share.
+std::vector<BYTE> TemplateHeader(bool extended, DWORD style, std::int16_t x, std::int16_t y) {
   std::vector<BYTE> bytes;
   const auto put = [&bytes](DWORD value, int count) {
     for (int i = 0; i < count; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
   };
-  put(1, 2);       // version
-  put(0xFFFF, 2);  // signature
-  put(0, 4);       // help id
-  put(0, 4);       // extended style
-  put(style, 4);
+  if (extended) {
+    put(1, 2);       // version
+    put(0xFFFF, 2);  // signature
+    put(0, 4);       // help id
+    put(0, 4);       // extended style
+    put(style, 4);
+  } else {
+    put(style, 4);
+    put(0, 4);  // extended style
+  }
   put(7, 2);  // items
   put(static_cast<WORD>(x), 2);
   put(static_cast<WORD>(y), 2);
@@ -120,19 +126,12 @@ std::vector<BYTE> ExtendedTemplate(DWORD style, std::int16_t x, std::int16_t y) 
   return bytes;
 }
 
+std::vector<BYTE> ExtendedTemplate(DWORD style, std::int16_t x, std::int16_t y) {
+  return TemplateHeader(true, style, x, y);
+}
+
 std::vector<BYTE> ClassicTemplate(DWORD style, std::int16_t x, std::int16_t y) {
-  std::vector<BYTE> bytes;
-  const auto put = [&bytes](DWORD value, int count) {
-    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<BYTE>(value >> (8 * i)));
-  };
-  put(style, 4);
-  put(0, 4);  // extended style
-  put(7, 2);  // items
-  put(static_cast<WORD>(x), 2);
-  put(static_cast<WORD>(y), 2);
-  put(295, 2);
-  put(107, 2);
-  return bytes;
+  return TemplateHeader(false, style, x, y);
 }
 
 TEST(DialogPlacement, OnlyATemplateAtTheOriginWithoutPlacementStylesIsCentred) {
