@@ -1,5 +1,6 @@
 #include "linux/progress_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -117,8 +118,11 @@ void ProgressLine::Draw(const std::string& text) {
   std::string line = kRedraw + text;
   if (m_escapes) {
     line += kClearToEnd;
-  } else if (columns < m_lastColumns) {
-    line += std::string(m_lastColumns - columns, ' ');
+  } else {
+    // Never past the terminal's width now: a terminal made narrower would wrap the padding.
+    const std::size_t width = TerminalColumns();
+    const std::size_t cover = width > 1 ? std::min(m_lastColumns, width - 1) : m_lastColumns;
+    if (columns < cover) line += std::string(cover - columns, ' ');
   }
   m_lastColumns = columns;
   m_output(line);

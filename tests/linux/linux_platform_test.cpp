@@ -4,6 +4,7 @@
 #include "platform/linux/linux_platform.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,7 +98,9 @@ std::vector<Seen> Enumerate(LinuxPlatform& os, const Tree& tree) {
 
 class Sink final : public transfer::MessageSink {
  public:
-  void Tell(transfer::Outcome outcome) override { shown.emplace_back(transfer::MessageOf(outcome)); }
+  void Tell(transfer::Outcome outcome) override {
+    shown.emplace_back(transfer::MessageOf(outcome));
+  }
   std::vector<std::wstring> shown;
 };
 
@@ -459,7 +462,8 @@ TEST_F(FilesTest, FullPathJoinsTheCurrentFolder) {
   EXPECT_EQ(os.GetFullPathNameW(L"/a/b", 2, full, nullptr), 5U);
 }
 
-// ---- Named mutexes: shared by the user's processes, gone with their holder. ----
+// ---- Named mutexes: shared by the user's processes (by every user's in the Global\ namespace),
+// gone with their holder. ----
 
 TEST(MutexTest, TakenWhileHeldAndFreeOnceClosedOrItsProcessEnds) {
   LinuxPlatform first;
@@ -513,6 +517,46 @@ TEST(MutexTest, TakenWhileHeldAndFreeOnceClosedOrItsProcessEnds) {
   close(ready[0]);
   close(ready[1]);
   EXPECT_EQ(second.OpenObjects(), 0U);
+}
+
+TEST(MutexTest, GlobalNamesAreTheMachinesOthersEachUsersOwn) {
+  LinuxPlatform os;
+  const std::wstring own = L"tavi_marlo test " + std::to_wstring(getpid());
+  const std::wstring global = L"Global\\" + own;
+  const HANDLE machines = os.CreateMutexW(nullptr, FALSE, global.c_str());
+  ASSERT_EQ(os.GetLastError(), ERROR_SUCCESS);
+  const HANDLE users = os.CreateMutexW(nullptr, FALSE, own.c_str());
+  ASSERT_EQ(os.GetLastError(), ERROR_SUCCESS);
+
+  // Another user's process: "nobody" finds the global name taken, its own name of the same
+  // words free.
+  int answer[2];
+  ASSERT_EQ(pipe(answer), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    LinuxPlatform other;
+    const auto seen = [&other](const std::wstring& name) {
+      const HANDLE handle = other.CreateMutexW(nullptr, FALSE, name.c_str());
+      const DWORD error = other.GetLastError();
+      other.CloseHandle(handle);
+      return error == ERROR_ALREADY_EXISTS ? 't' : error == ERROR_SUCCESS ? 'f' : '?';
+    };
+    const char seenBoth[2] = {seen(global), seen(own)};
+    _exit(write(answer[1], seenBoth, 2) == 2 ? 0 : 1);
+  }
+  close(answer[1]);
+  char seenBoth[2] = {0, 0};
+  EXPECT_EQ(read(answer[0], seenBoth, 2), 2);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(seenBoth[0], 't');  // taken: the machine's
+  EXPECT_EQ(seenBoth[1], 'f');  // free: this user's name is not the other's
+  close(answer[0]);
+  EXPECT_TRUE(os.CloseHandle(machines));
+  EXPECT_TRUE(os.CloseHandle(users));
 }
 
 }  // namespace

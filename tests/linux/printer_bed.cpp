@@ -4,12 +4,17 @@
 #include <pty.h>
 #include <signal.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <umockdev.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -29,13 +34,20 @@ std::string Description(const FakePrinter& p) {
   const std::string device = "/devices/pci0000:00/0000:00:14.0/usb1/" + bus;
   const std::string usbInterface = device + "/" + bus + ":1.0";
   const std::string name = "lp" + std::to_string(p.number);
-  std::string text = "P: " + usbInterface + "/usbmisc/" + name + "\nN: usb/" + name +
-                     "\nE: DEVNAME=/dev/usb/" + name +
-                     "\nE: SUBSYSTEM=usbmisc\nE: MAJOR=180\nE: MINOR=" + std::to_string(p.number) +
-                     "\nL: device=../../../" + bus + ":1.0\n\n";
+  std::string text;
+  if (!p.unheld) {
+    text += "P: " + usbInterface + "/usbmisc/" + name + "\nN: usb/" + name +
+            "\nE: DEVNAME=/dev/usb/" + name +
+            "\nE: SUBSYSTEM=usbmisc\nE: MAJOR=180\nE: MINOR=" + std::to_string(p.number) +
+            "\nL: device=../../../" + bus + ":1.0\n\n";
+  }
   text += "P: " + usbInterface +
           "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\nA: bInterfaceClass=07\n"
-          "A: bInterfaceNumber=00\n\n";
+          "A: bInterfaceNumber=00\n";
+  if (!p.interfaceDriver.empty()) {
+    text += "L: driver=../../../../../../bus/usb/drivers/" + p.interfaceDriver + "\n";
+  }
+  text += "\n";
   text += "P: " + device + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nA: idVendor=" + p.vendor +
           "\nA: idProduct=" + p.product + "\nA: bNumInterfaces= 1\n";
   if (!p.serial.empty()) text += "A: serial=" + p.serial + "\n";
@@ -43,28 +55,129 @@ std::string Description(const FakePrinter& p) {
   return text;
 }
 
+struct Attached;
+
+// A slow printer's write, answered when its timer fires.
+struct Pending {
+  Attached* attached = nullptr;
+  UMockdevIoctlClient* client = nullptr;
+  guint timer = 0;
+  int took = 0;
+};
+
 struct Attached {
   FakePrinter printer;
   UMockdevIoctlBase* handler = nullptr;
-  std::function<void(const FakePrinter&, pid_t)>* onWrite = nullptr;
+  RunOptions* options = nullptr;
   pid_t* child = nullptr;
+  std::vector<std::unique_ptr<Pending>> pending;
+  // A kernel node: the pseudo-terminal's two ends (the bed's own slave keeps it from hanging up
+  // when the program closes it), the reading timer and the bytes it may still take.
+  int master = -1;
+  int slave = -1;
+  guint ticks = 0;
+  gint64 lastTick = 0;
+  double allowance = 0;
 };
+
+// Takes what the kernel node holds, within `limit` bytes.
+void TakeFromKernel(Attached& attached, std::size_t limit) {
+  char chunk[16384];
+  while (limit > 0) {
+    const ssize_t got = read(attached.master, chunk, std::min(limit, sizeof(chunk)));
+    if (got <= 0) break;
+    attached.printer.received.append(chunk, static_cast<std::size_t>(got));
+    limit -= static_cast<std::size_t>(got);
+  }
+  int waiting = 0;
+  attached.printer.waiting = ioctl(attached.master, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
+gboolean OnKernelTick(gpointer data) {
+  auto* attached = static_cast<Attached*>(data);
+  const FakePrinter& p = attached->printer;
+  const gint64 now = g_get_monotonic_time();
+  const gint64 elapsed = now - attached->lastTick;
+  attached->lastTick = now;
+  if (p.takesNothing) {
+    TakeFromKernel(*attached, 0);
+    return G_SOURCE_CONTINUE;
+  }
+  if (p.writeMilliseconds == 0) {
+    TakeFromKernel(*attached, SIZE_MAX);
+    return G_SOURCE_CONTINUE;
+  }
+  constexpr double kChunk = 65536;
+  attached->allowance = std::min(
+      kChunk, attached->allowance + kChunk * static_cast<double>(elapsed) /
+                                        (1000.0 * static_cast<double>(p.writeMilliseconds)));
+  const std::size_t before = p.received.size();
+  TakeFromKernel(*attached, static_cast<std::size_t>(attached->allowance));
+  attached->allowance -= static_cast<double>(p.received.size() - before);
+  return G_SOURCE_CONTINUE;
+}
+
+void Take(Attached& attached, UMockdevIoctlClient* client, int took) {
+  FakePrinter& p = attached.printer;
+  const UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
+  p.received.append(reinterpret_cast<const char*>(buffer->data), static_cast<std::size_t>(took));
+  umockdev_ioctl_client_complete(client, took, 0);
+  if (attached.options->onWrite) attached.options->onWrite(p, *attached.child);
+}
+
+gboolean OnSlowWriteDue(gpointer data) {
+  auto* pending = static_cast<Pending*>(data);
+  Attached& attached = *pending->attached;
+  UMockdevIoctlClient* client = pending->client;
+  const int took = pending->took;
+  auto& all = attached.pending;
+  all.erase(std::find_if(all.begin(), all.end(),
+                         [pending](const auto& p) { return p.get() == pending; }));
+  Take(attached, client, took);
+  g_object_unref(client);
+  return G_SOURCE_REMOVE;
+}
+
+// Answers what is still waiting, now that nobody waits for it.
+void Abandon(Attached& attached) {
+  if (attached.ticks != 0) g_source_remove(attached.ticks);
+  attached.ticks = 0;
+  if (attached.master >= 0) {
+    // What the program wrote is the printer's, unless it takes nothing.
+    const std::size_t kept = attached.printer.received.size();
+    TakeFromKernel(attached, SIZE_MAX);
+    if (attached.printer.takesNothing) attached.printer.received.resize(kept);
+  }
+  for (const auto& pending : attached.pending) {
+    if (pending->timer != 0) g_source_remove(pending->timer);
+    umockdev_ioctl_client_complete(pending->client, -1, EIO);
+    g_object_unref(pending->client);
+  }
+  attached.pending.clear();
+}
 
 gboolean OnWrite(UMockdevIoctlBase* /*handler*/, UMockdevIoctlClient* client, gpointer data) {
   auto* attached = static_cast<Attached*>(data);
   FakePrinter& p = attached->printer;
   UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
   const int index = static_cast<int>(p.writeLengths.size());
-  p.writeLengths.push_back(buffer->data_len);
+  p.writeLengths.push_back(static_cast<int>(buffer->data_len));
   if (p.failFrom >= 0 && index >= p.failFrom) {
     umockdev_ioctl_client_complete(client, -1, p.failErrno);
     return TRUE;
   }
-  if (p.writeMilliseconds != 0) g_usleep(p.writeMilliseconds * 1000UL);
-  const int took = index == p.shortWriteAt ? p.shortTakes : buffer->data_len;
-  p.received.append(reinterpret_cast<const char*>(buffer->data), static_cast<std::size_t>(took));
-  umockdev_ioctl_client_complete(client, took, 0);
-  if (*attached->onWrite) (*attached->onWrite)(p, *attached->child);
+  const int took = index == p.shortWriteAt ? p.shortTakes : static_cast<int>(buffer->data_len);
+  if (p.writeMilliseconds == 0) {
+    Take(*attached, client, took);
+    return TRUE;
+  }
+  // Answered later, while this process goes on reading the program's output.
+  auto pending = std::make_unique<Pending>();
+  pending->attached = attached;
+  pending->client = static_cast<UMockdevIoctlClient*>(g_object_ref(client));
+  pending->took = took;
+  pending->timer = g_timeout_add(p.writeMilliseconds, OnSlowWriteDue, pending.get());
+  attached->pending.push_back(std::move(pending));
   return TRUE;
 }
 
@@ -96,8 +209,9 @@ gboolean OnReadable(gint fd, GIOCondition /*condition*/, gpointer data) {
 struct Bed::Impl {
   UMockdevTestbed* testbed = nullptr;
   std::vector<std::unique_ptr<Attached>> printers;
-  std::function<void(const FakePrinter&, pid_t)> onWrite;
+  RunOptions options;
   pid_t child = -1;
+  int depth = 0;  // runs under way, one started from another's callback
   bool otherUser = false;
 };
 
@@ -105,7 +219,10 @@ Bed::Bed() : impl_(std::make_unique<Impl>()) { impl_->testbed = umockdev_testbed
 
 Bed::~Bed() {
   for (auto& attached : impl_->printers) {
+    Abandon(*attached);
     if (attached->handler != nullptr) g_object_unref(attached->handler);
+    if (attached->master >= 0) close(attached->master);
+    if (attached->slave >= 0) close(attached->slave);
   }
   g_object_unref(impl_->testbed);
 }
@@ -119,17 +236,32 @@ FakePrinter& Bed::Add(const FakePrinter& printer) {
   }
   auto attached = std::make_unique<Attached>();
   attached->printer = printer;
-  if (printer.nullSink) {
-    gchar* root = umockdev_testbed_get_root_dir(impl_->testbed);
-    const std::string node = std::string(root) + "/dev/usb/lp" + std::to_string(printer.number);
-    g_free(root);
-    if (unlink(node.c_str()) != 0 || symlink("/dev/null", node.c_str()) != 0) {
-      throw std::runtime_error("cannot link " + node + " to /dev/null");
+  if (printer.unheld) {
+    impl_->printers.push_back(std::move(attached));
+    return impl_->printers.back()->printer;
+  }
+  if (printer.nullSink || printer.kernelNode) {
+    std::string target = "/dev/null";
+    if (printer.kernelNode) {
+      char name[128];
+      termios raw = {};
+      cfmakeraw(&raw);
+      if (openpty(&attached->master, &attached->slave, name, &raw, nullptr) != 0) {
+        throw std::runtime_error("openpty");
+      }
+      fcntl(attached->master, F_SETFL, O_NONBLOCK);
+      fcntl(attached->master, F_SETFD, FD_CLOEXEC);
+      fcntl(attached->slave, F_SETFD, FD_CLOEXEC);
+      target = name;
+    }
+    const std::string node = Node(printer.number);
+    if (unlink(node.c_str()) != 0 || symlink(target.c_str(), node.c_str()) != 0) {
+      throw std::runtime_error("cannot link " + node + " to " + target);
     }
     impl_->printers.push_back(std::move(attached));
     return impl_->printers.back()->printer;
   }
-  attached->onWrite = &impl_->onWrite;
+  attached->options = &impl_->options;
   attached->child = &impl_->child;
   attached->handler = umockdev_ioctl_base_new();
   g_signal_connect(attached->handler, "handle-write", G_CALLBACK(OnWrite), attached.get());
@@ -144,10 +276,15 @@ FakePrinter& Bed::Add(const FakePrinter& printer) {
   return impl_->printers.back()->printer;
 }
 
-void Bed::RemoveNode(unsigned number) {
+std::string Bed::Node(unsigned number) const {
   gchar* root = umockdev_testbed_get_root_dir(impl_->testbed);
   const std::string node = std::string(root) + "/dev/usb/lp" + std::to_string(number);
   g_free(root);
+  return node;
+}
+
+void Bed::RemoveNode(unsigned number) {
+  const std::string node = Node(number);
   if (unlink(node.c_str()) != 0) throw std::runtime_error("cannot remove " + node);
 }
 
@@ -164,28 +301,41 @@ void Bed::RunAsOtherUser() {
     if (entry->is_socket(ignored)) chmod(entry->path().c_str(), 0777);
   }
   chmod(dir.c_str(), 0755);
-  for (const auto& attached : impl_->printers) {
-    chmod((dir + "/dev/usb/lp" + std::to_string(attached->printer.number)).c_str(), 0600);
-  }
+  for (const auto& attached : impl_->printers) chmod(Node(attached->printer.number).c_str(), 0600);
   impl_->otherUser = true;
 }
 
 ToolRun Bed::RunTool(const std::vector<std::string>& arguments, ErrorStream errorStream,
-                     std::function<void(const FakePrinter& printer, pid_t child)> onWrite) {
+                     RunOptions options) {
   std::vector<std::string> argv = {TAVI_LINUX_EXE};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  impl_->onWrite = std::move(onWrite);
-  return RunProgram(argv, errorStream);
+  return RunProgram(argv, errorStream, std::move(options));
 }
 
-ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream errorStream) {
+ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream errorStream,
+                        RunOptions options) {
   int out[2];
   int err[2];
   const bool inherit = errorStream == ErrorStream::kInherit;
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  // The program's own standard output, when it is not the collected pipe.
+  int ownOut = -1;
+  if (options.output == OutputStream::kClosedPipe) {
+    int unread[2];
+    if (pipe2(unread, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    close(unread[0]);
+    ownOut = unread[1];
+  } else if (options.output == OutputStream::kFull) {
+    ownOut = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (ownOut < 0) throw std::runtime_error("/dev/full");
+  }
+  winsize size = {};
+  size.ws_row = 24;
+  size.ws_col = options.terminalColumns;
   if (errorStream != ErrorStream::kTerminal) {
     if (pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  } else if (openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0) {
+  } else if (openpty(&err[0], &err[1], nullptr, nullptr,
+                     options.terminalColumns != 0 ? &size : nullptr) != 0) {
     throw std::runtime_error("openpty");
   } else {
     fcntl(err[0], F_SETFD, FD_CLOEXEC);
@@ -204,11 +354,20 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
   if (child == 0) {
     // Its own session, so that the pseudo-terminal is its controlling one.
     if (errorStream == ErrorStream::kTerminal) setsid();
+    // Signals as a shell leaves them: GLib's sockets ignore SIGPIPE in this process, and an
+    // ignored signal would stay ignored in the program.
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, STDIN_FILENO);
     if (!inherit) {
-      dup2(out[1], STDOUT_FILENO);
+      dup2(ownOut >= 0 ? ownOut : out[1], STDOUT_FILENO);
       dup2(err[1], STDERR_FILENO);
+    }
+    for (const auto& variable : options.environment) {
+      setenv(variable.first.c_str(), variable.second.c_str(), 1);
     }
     if (impl_->otherUser &&
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
@@ -218,9 +377,23 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
     execvp(pointers[0], pointers.data());
     _exit(127);
   }
+  // A run started from another's callback stands in for it until it is over.
+  const pid_t outerChild = impl_->child;
+  RunOptions outerOptions = std::move(impl_->options);
   impl_->child = child;
+  impl_->options = std::move(options);
+  if (++impl_->depth == 1) {
+    // Kernel nodes are read while a run is under way, so that the testbed can be quiet after.
+    for (auto& attached : impl_->printers) {
+      if (attached->master < 0) continue;
+      attached->lastTick = g_get_monotonic_time();
+      attached->allowance = 0;
+      attached->ticks = g_timeout_add(5, OnKernelTick, attached.get());
+    }
+  }
   close(out[1]);
   close(err[1]);
+  if (ownOut >= 0) close(ownOut);
 
   ToolRun run;
   // Inherited streams are not read: the pipes are only closed.
@@ -246,7 +419,13 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
       exited = true;
       run.seconds = static_cast<double>(g_get_monotonic_time() - started) / G_USEC_PER_SEC;
     }
+    if (!exited && impl_->options.whileRunning) impl_->options.whileRunning(run.err, child);
     if (!g_main_context_pending(context)) g_usleep(200);
+  }
+  // What is still waiting for the last run is settled: its slow writes answered, so that the
+  // testbed sees their clients go, and what it left at kernel nodes taken.
+  if (impl_->depth == 1) {
+    for (auto& attached : impl_->printers) Abandon(*attached);
   }
   // The testbed learns of the child's opens asynchronously: let it catch up, until it has been
   // quiet for a while.
@@ -264,9 +443,11 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
   if (errStream.open) g_source_remove(errSource);
   close(out[0]);
   close(err[0]);
-  impl_->child = -1;
-  impl_->onWrite = nullptr;
+  --impl_->depth;
+  impl_->child = outerChild;
+  impl_->options = std::move(outerOptions);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   run.peakMemoryKiB = usage.ru_maxrss;
   return run;
 }

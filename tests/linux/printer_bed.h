@@ -1,14 +1,17 @@
 // Printers faked with umockdev for the real Linux program: each is a usblp node in a fake sysfs
 // with its USB interface and device, and a /dev/usb/lpN whose writes this process receives (and
-// can cut short or fail). The program runs as a child under umockdev's preload, its standard
-// output and error read through pipes or a pseudo-terminal.
+// can cut short or fail), or a pseudo-terminal where a write waits in the kernel. The program runs
+// as a child under umockdev's preload, its standard output and error read through pipes or a
+// pseudo-terminal.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace printer_bed {
@@ -29,10 +32,25 @@ struct FakePrinter {
   unsigned writeMilliseconds = 0;
   // The node is a link to /dev/null instead: writes cost next to nothing and are not seen.
   bool nullSink = false;
+  // The node is a raw pseudo-terminal that this process reads instead: writes wait in the kernel,
+  // where a signal interrupts them as at the real driver (umockdev's emulated writes hold every
+  // signal back until they are answered). It takes a chunk's worth every writeMilliseconds (0:
+  // all that comes); writeLengths, opens and the injections are not seen.
+  bool kernelNode = false;
+  // For a kernel node, set and cleared while the program runs: the printer stops taking, so
+  // that the program's write waits.
+  bool takesNothing = false;
+  // The printer driver does not hold it: the USB device and its printer interface are there, no
+  // usblp node is; `interfaceDriver` names what holds the interface instead (empty: nothing).
+  bool unheld = false;
+  std::string interfaceDriver;
 
-  // What happened.
+  // What happened: the bytes taken, and the length of each write as it arrived (a slow write is
+  // counted before it is taken).
   std::string received;
   std::vector<int> writeLengths;
+  // At a kernel node: bytes written and not taken yet.
+  std::size_t waiting = 0;
   // Opens of the node that reached umockdev (a failing open of a vanished node counts too; its
   // preload reports no closes).
   int opens = 0;
@@ -40,6 +58,7 @@ struct FakePrinter {
 
 struct ToolRun {
   int status = -1;  // the exit status, or -1 when the program did not exit by itself
+  int signal = 0;   // the signal that ended it, when one did
   std::string out;
   std::string err;
   long peakMemoryKiB = 0;  // the program's VmHWM
@@ -49,6 +68,26 @@ struct ToolRun {
 // Where the program's standard output and error go: pipes or a pseudo-terminal read into the
 // run's texts, or this process's own, left uncollected.
 enum class ErrorStream { kPipe, kTerminal, kInherit };
+
+// Standard output other than the collected one (unless both streams are inherited).
+enum class OutputStream {
+  kCollected,
+  kClosedPipe,  // a pipe nobody reads any more, as in `| true`
+  kFull,        // /dev/full: every write fails with ENOSPC
+};
+
+struct RunOptions {
+  OutputStream output = OutputStream::kCollected;
+  // The pseudo-terminal's width, for ErrorStream::kTerminal (0: none set).
+  unsigned short terminalColumns = 0;
+  // Set in the program's environment, NAME and value.
+  std::vector<std::pair<std::string, std::string>> environment;
+  // Called after each write a printer took, with the child's process id.
+  std::function<void(const FakePrinter& printer, pid_t child)> onWrite;
+  // Called while the program runs, every millisecond or so and whenever more of its standard
+  // error arrived, with all of that so far.
+  std::function<void(const std::string& err, pid_t child)> whileRunning;
+};
 
 class Bed {
  public:
@@ -61,16 +100,20 @@ class Bed {
   // Takes the fake device node of printer N away, leaving its sysfs entries.
   void RemoveNode(unsigned number);
 
+  // The real file behind printer N's fake device node.
+  std::string Node(unsigned number) const;
+
   // Runs the Linux program with these arguments (bounded in time) and collects what it printed.
-  // `onWrite` is called after each write a printer took, with the child's process id.
+  // A run may be started from a callback of another; the first goes on meanwhile.
   ToolRun RunTool(const std::vector<std::string>& arguments, ErrorStream errorStream,
-                  std::function<void(const FakePrinter& printer, pid_t child)> onWrite = nullptr);
+                  RunOptions options = {});
   // Later runs are of a user outside the node's group ("nobody"): the fake trees stay readable,
   // the node is its owner's alone.
   void RunAsOtherUser();
 
   // The same for another program (found on PATH), arguments after its name.
-  ToolRun RunProgram(const std::vector<std::string>& argv, ErrorStream errorStream);
+  ToolRun RunProgram(const std::vector<std::string>& argv, ErrorStream errorStream,
+                     RunOptions options = {});
 
  private:
   struct Impl;

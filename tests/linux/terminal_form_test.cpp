@@ -59,9 +59,11 @@ TEST(ArgumentsTest, ReadsEachFormOfTheCommandLine) {
 TEST(ExitStatusTest, EachOutcomeHasItsOwnStatus) {
   using transfer::Outcome;
   const std::pair<Outcome, int> cases[] = {
-      {Outcome::kSent, 0},           {Outcome::kNoFile, 3},          {Outcome::kNoDevice, 4},
-      {Outcome::kDeviceNotOpened, 5}, {Outcome::kFileNotOpened, 6}, {Outcome::kNoMemory, 7},
-      {Outcome::kSendFailed, 8},      {Outcome::kStopped, 8},        {Outcome::kFileError, 9},
+      {Outcome::kSent, 0},          {Outcome::kNoFile, 3},
+      {Outcome::kNoDevice, 4},      {Outcome::kDeviceNotOpened, 5},
+      {Outcome::kFileNotOpened, 6}, {Outcome::kNoMemory, 7},
+      {Outcome::kSendFailed, 8},    {Outcome::kStopped, 8},
+      {Outcome::kFileError, 9},
   };
   for (const auto& c : cases) EXPECT_EQ(terminal::StatusOf(c.first), c.second);
   int expected = 0;
@@ -83,6 +85,64 @@ TEST(ProgressLineTest, FormatsSizesRateAndTimeLeft) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(terminal::FormatProgress(c.sent, c.total, c.seconds), c.text);
+}
+
+TEST(ProgressLineTest, LeavesOutTimeLeftThenRateThenPercentToFitTheWidth) {
+  // 1 MiB of 4 after 2 s: 17 columns of sizes, 6 of percent, 13 of rate, 11 of time left.
+  const std::string full = "1.0 MiB / 4.0 MiB   25%  512.0 KiB/s  剩余 0:06";
+  const struct {
+    std::size_t columns;
+    std::string text;
+  } cases[] = {
+      {0, full},
+      {60, full},
+      {48, full},  // 47 columns: one less than the width
+      {47, "1.0 MiB / 4.0 MiB   25%  512.0 KiB/s"},
+      {40, "1.0 MiB / 4.0 MiB   25%  512.0 KiB/s"},
+      {36, "1.0 MiB / 4.0 MiB   25%"},
+      {30, "1.0 MiB / 4.0 MiB   25%"},
+      {20, "1.0 MiB / 4.0 MiB"},
+      {10, "1.0 MiB /"},
+  };
+  EXPECT_EQ(terminal::Columns(full), 47U);
+  for (const auto& c : cases) {
+    const std::string text = terminal::FormatProgress(1 << 20, 4 << 20, 2, c.columns);
+    EXPECT_EQ(text, c.text) << c.columns << " columns";
+    if (c.columns != 0) {
+      EXPECT_LT(terminal::Columns(text), c.columns) << text;
+    }
+  }
+}
+
+TEST(ProgressLineTest, PadsAShorterLineWithBlanksOrClearsItWithAnEscape) {
+  // 31 columns, 47, then 45 (the finished line, at 1 MiB/s).
+  const std::string texts[] = {
+      "0 B / 4.0 MiB    0%  剩余 --:--",
+      "1.0 MiB / 4.0 MiB   25%  512.0 KiB/s  剩余 0:06",
+      "4.0 MiB / 4.0 MiB  100%  1.0 MiB/s  剩余 0:00",
+  };
+  const struct {
+    bool escapes;
+    std::string ends[3];  // what follows each text
+  } cases[] = {
+      {false, {"", "", "  "}},
+      {true, {"\033[K", "\033[K", "\033[K"}},
+  };
+  for (const auto& c : cases) {
+    std::chrono::steady_clock::time_point now{};
+    std::vector<std::string> drawn;
+    terminal::ProgressLine line([&](const std::string& text) { drawn.push_back(text); },
+                                [] { return std::size_t{60}; }, c.escapes, [&] { return now; });
+    line.Update(0, 4 << 20);
+    now += std::chrono::seconds(2);
+    line.Update(1 << 20, 4 << 20);
+    now += std::chrono::seconds(2);
+    line.Update(4 << 20, 4 << 20);
+    ASSERT_EQ(drawn.size(), 3U);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(drawn[i], "\r" + texts[i] + c.ends[i]) << "escapes " << c.escapes;
+    }
+  }
 }
 
 TEST(ProgressLineTest, RedrawsAtMostTenTimesASecondAndEndsTheLine) {

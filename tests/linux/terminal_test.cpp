@@ -1,5 +1,6 @@
 // The Linux program end to end against printers faked with umockdev: what reaches the printer,
-// the message and exit status of every outcome, the progress line, Ctrl-C.
+// the message and exit status of every outcome, the progress line, Ctrl-C, output nobody reads,
+// long paths, two users at one printer.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "linux/exit_status.h"
@@ -26,6 +28,8 @@ namespace {
 using printer_bed::Bed;
 using printer_bed::ErrorStream;
 using printer_bed::FakePrinter;
+using printer_bed::OutputStream;
+using printer_bed::RunOptions;
 using printer_bed::ToolRun;
 
 constexpr int kChunk = 65536;
@@ -58,6 +62,23 @@ class Folder {
     return path;
   }
   std::string Missing() const { return path_ + "/missing.acl"; }
+  // A path of `length` bytes down folders whose names, and the file's, have at most `longest`
+  // bytes; with `bytes`, made, and the file holding an image of that size.
+  std::string Deep(std::size_t length, std::size_t longest, std::size_t bytes) {
+    std::string path = path_;
+    // Each folder leaves room for at least a slash and a one-byte file name.
+    while (length - path.size() - 1 > longest) {
+      path += "/" + std::string(std::min(longest, length - path.size() - 3), 'd');
+    }
+    const std::string folders = path;
+    path += "/" + std::string(length - path.size() - 1, 'f');
+    if (bytes == 0) return path;
+    std::filesystem::create_directories(folders);
+    const std::vector<BYTE> content = test_support::Bytes(bytes);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(bytes));
+    return path;
+  }
 
  private:
   std::string path_;
@@ -264,41 +285,264 @@ TEST(RefusedTest, AccessDeniedGivesTheReasonAndTheRemedy) {
   EXPECT_EQ(printer.received, "");
 }
 
-// ---- Ctrl-C: the chunk in flight completes, nothing after it, never "sent". ----
+// ---- Ctrl-C and SIGTERM: said at once, the chunk in flight completes, nothing after it. ----
 
-class StopTest : public ::testing::TestWithParam<int> {};
+constexpr char kNotice[] = "发完当前的一块后停止";
+
+struct StopCase {
+  std::string name;
+  int signal;
+  // 0: a fast printer, signalled after its third write; otherwise one whose writes wait in the
+  // kernel, taking a chunk in this long, signalled during a write.
+  unsigned writeMilliseconds;
+};
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class StopTest : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
+  const StopCase& c = GetParam();
+  constexpr std::size_t kBytes = std::size_t{2} << 20;
   Folder folder;
-  const std::string image = folder.Image(std::size_t{2} << 20);
+  const std::string image = folder.Image(kBytes);
   Bed bed;
-  FakePrinter& printer = bed.Add(FakePrinter{});
-  const int signal = GetParam();
+  FakePrinter wanted;
+  wanted.writeMilliseconds = c.writeMilliseconds;
+  wanted.kernelNode = c.writeMilliseconds != 0;
+  FakePrinter& printer = bed.Add(wanted);
 
-  const ToolRun run =
-      bed.RunTool({image}, ErrorStream::kPipe, [signal](const FakePrinter& p, pid_t child) {
-        if (p.writeLengths.size() == 3) kill(child, signal);
-      });
+  // At the slow printer the signal comes once two chunks were taken, the program's write waiting
+  // in the kernel; the printer then takes nothing until the notice is on standard error, which
+  // must therefore come while the chunk is still being written.
+  enum class Step { kSending, kSignalled, kTold, kGaveUp } step = Step::kSending;
+  std::chrono::steady_clock::time_point signalledAt;
+  RunOptions options;
+  if (c.writeMilliseconds == 0) {
+    options.onWrite = [&c](const FakePrinter& p, pid_t child) {
+      if (p.writeLengths.size() == 3) kill(child, c.signal);
+    };
+  } else {
+    options.whileRunning = [&](const std::string& err, pid_t child) {
+      if (step == Step::kSending && printer.received.size() >= 2U * kChunk) {
+        printer.takesNothing = true;
+        kill(child, c.signal);
+        signalledAt = std::chrono::steady_clock::now();
+        step = Step::kSignalled;
+      } else if (step == Step::kSignalled && Contains(err, kNotice)) {
+        printer.takesNothing = false;
+        step = Step::kTold;
+      } else if (step == Step::kSignalled &&
+                 std::chrono::steady_clock::now() - signalledAt > std::chrono::seconds(3)) {
+        kill(child, SIGKILL);  // never told while the write waited
+        step = Step::kGaveUp;
+      }
+    };
+  }
+  const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe, options);
 
   EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
-  EXPECT_TRUE(Contains(run.err, "发完当前的一块后停止")) << run.err;
+  EXPECT_TRUE(Contains(run.err, kNotice)) << run.err;
   EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgStopped))) << run.err;
   EXPECT_FALSE(Contains(run.out + run.err, Text(transfer::kMsgSent)));
   EXPECT_TRUE(Contains(run.err, "已发送 " + std::to_string(printer.received.size()) + " / " +
-                                    std::to_string(std::size_t{2} << 20) + " 字节"))
+                                    std::to_string(kBytes) + " 字节"))
       << run.err;
   // What arrived is whole chunks, the start of the image; far from all of it.
   const std::string sent = ReadAll(image);
-  EXPECT_GE(printer.received.size(), 3U * kChunk);
-  EXPECT_LE(printer.received.size(), 5U * kChunk);
   EXPECT_EQ(printer.received.size() % kChunk, 0U);
   EXPECT_EQ(printer.received, sent.substr(0, printer.received.size()));
+  EXPECT_GE(printer.received.size(), 3U * kChunk);
+  EXPECT_LE(printer.received.size(), 5U * kChunk);
+  if (c.writeMilliseconds != 0) {
+    EXPECT_EQ(step, Step::kTold);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Umockdev, StopTest, ::testing::Values(SIGINT, SIGTERM),
+INSTANTIATE_TEST_SUITE_P(Umockdev, StopTest,
+                         ::testing::Values(StopCase{"Sigint", SIGINT, 0},
+                                           StopCase{"Sigterm", SIGTERM, 0},
+                                           StopCase{"SigintSlowPrinter", SIGINT, 200},
+                                           StopCase{"SigtermSlowPrinter", SIGTERM, 200}),
+                         test_support::ByName());
+
+// A printer that takes nothing: the first signal is told while the write goes on waiting; the
+// second, of either kind, ends the program there.
+class StuckPrinterTest : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(StuckPrinterTest, FirstSignalIsToldAtOnceTheSecondEndsTheProgram) {
+  const auto [first, second] = GetParam();
+  Folder folder;
+  const std::string image = folder.Image(200000);
+  Bed bed;
+  FakePrinter stuck;
+  stuck.kernelNode = true;
+  stuck.takesNothing = true;
+  FakePrinter& printer = bed.Add(stuck);
+
+  enum class Step { kWaiting, kFirstSent, kSecondSent, kGaveUp } step = Step::kWaiting;
+  std::chrono::steady_clock::time_point firstAt;
+  RunOptions options;
+  options.whileRunning = [&](const std::string& err, pid_t child) {
+    if (step == Step::kWaiting && printer.waiting > 0) {
+      kill(child, first);
+      firstAt = std::chrono::steady_clock::now();
+      step = Step::kFirstSent;
+    } else if (step == Step::kFirstSent && Contains(err, kNotice)) {
+      kill(child, second);
+      step = Step::kSecondSent;
+    } else if (step == Step::kFirstSent &&
+               std::chrono::steady_clock::now() - firstAt > std::chrono::seconds(3)) {
+      kill(child, SIGKILL);  // never told
+      step = Step::kGaveUp;
+    }
+  };
+  const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe, options);
+
+  EXPECT_EQ(step, Step::kSecondSent) << run.err;
+  EXPECT_EQ(run.signal, second) << run.err;
+  EXPECT_EQ(run.status, -1);
+  EXPECT_FALSE(Contains(run.err, Text(transfer::kMsgStopped))) << run.err;
+  EXPECT_EQ(printer.received, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Umockdev, StuckPrinterTest,
+                         ::testing::Values(std::make_pair(SIGINT, SIGINT),
+                                           std::make_pair(SIGTERM, SIGINT)),
                          [](const auto& test) {
-                           return test.param == SIGINT ? "Sigint" : "Sigterm";
+                           return test.param.first == SIGINT ? "SigintSigint" : "SigtermSigint";
                          });
+
+// ---- Standard output that cannot be written: never the program's end, never its outcome. ----
+
+struct OutputCase {
+  std::string name;
+  std::vector<std::string> arguments;  // "IMAGE" stands for a 200000-byte image
+  OutputStream output;
+  int status;
+  std::string errPart;  // what standard error must hold
+};
+void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<OutputCase> kOutputs = {
+    {"UpgradeIntoClosedPipe", {"IMAGE"}, OutputStream::kClosedPipe, terminal::kSent, ""},
+    {"ListIntoClosedPipe", {"--list"}, OutputStream::kClosedPipe, terminal::kInternalError, ""},
+    {"VersionIntoClosedPipe",
+     {"--version"},
+     OutputStream::kClosedPipe,
+     terminal::kInternalError,
+     ""},
+    {"UpgradeOntoFullDevice",
+     {"IMAGE"},
+     OutputStream::kFull,
+     terminal::kSent,
+     "标准输出无法写入：No space left on device"},
+    {"VersionOntoFullDevice",
+     {"--version"},
+     OutputStream::kFull,
+     terminal::kInternalError,
+     "标准输出无法写入：No space left on device"},
+};
+
+class OutputTest : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(OutputTest, StatusTellsTheOutcomeNotTheOutput) {
+  const OutputCase& c = GetParam();
+  Folder folder;
+  const std::string image = folder.Image(200000);
+  Bed bed;
+  FakePrinter& printer = bed.Add(FakePrinter{});
+  std::vector<std::string> arguments = c.arguments;
+  std::replace(arguments.begin(), arguments.end(), std::string("IMAGE"), image);
+  RunOptions options;
+  options.output = c.output;
+
+  const ToolRun run = bed.RunTool(arguments, ErrorStream::kPipe, options);
+
+  EXPECT_EQ(run.signal, 0) << run.err;
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_TRUE(Contains(run.err, c.errPart)) << run.err;
+  if (c.arguments.front() == "IMAGE") {
+    EXPECT_TRUE(printer.received == ReadAll(image)) << printer.received.size() << " bytes arrived";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Umockdev, OutputTest, ::testing::ValuesIn(kOutputs),
+                         test_support::ByName());
+
+// ---- Firmware paths: as long as the system takes, and its reason when it does not. ----
+
+struct PathCase {
+  std::string name;
+  std::size_t length;   // of the whole path, in bytes
+  std::size_t longest;  // of a folder's or the file's name
+  bool allowed;
+};
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+
+class LongPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(LongPathTest, SentWholeOrRefusedWithTheSystemsReason) {
+  const PathCase& c = GetParam();
+  Folder folder;
+  const std::string image = folder.Deep(c.length, c.longest, c.allowed ? 200000 : 0);
+  ASSERT_EQ(image.size(), c.length);
+  Bed bed;
+  FakePrinter& printer = bed.Add(FakePrinter{});
+
+  const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
+
+  if (c.allowed) {
+    EXPECT_EQ(run.status, terminal::kSent) << run.err;
+    EXPECT_EQ(printer.received.size(), 200000U);
+    EXPECT_TRUE(printer.received == ReadAll(image));
+    return;
+  }
+  EXPECT_EQ(run.status, terminal::kFileNotOpened) << run.err;
+  EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgFileNotOpened))) << run.err;
+  EXPECT_TRUE(Contains(run.err, "File name too long")) << run.err;
+  EXPECT_EQ(printer.received, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Umockdev, LongPathTest,
+                         ::testing::Values(PathCase{"Of300Bytes", 300, 200, true},
+                                           PathCase{"Of1000Bytes", 1000, 255, true},
+                                           PathCase{"NameOf256Bytes", 300, 256, false},
+                                           PathCase{"Of4100Bytes", 4100, 255, false}),
+                         test_support::ByName());
+
+// ---- Two users, one printer: the second finds it taken and sends nothing. ----
+
+TEST(TwoUsersTest, TheOtherUserFindsThePrinterTakenAndSendsNothing) {
+  Folder folder;
+  const std::string image = folder.Image(8 * kChunk);
+  const std::string otherImage = folder.Image(100000);
+  chmod(otherImage.substr(0, otherImage.rfind('/')).c_str(), 0755);
+  chmod(otherImage.c_str(), 0644);
+  Bed bed;
+  FakePrinter slow;
+  slow.writeMilliseconds = 150;
+  FakePrinter& printer = bed.Add(slow);
+
+  // The other user's program runs while the first is between its second and third chunks.
+  bool tried = false;
+  ToolRun other;
+  RunOptions options;
+  options.onWrite = [&](const FakePrinter& p, pid_t) {
+    if (tried || p.writeLengths.size() != 2) return;
+    tried = true;
+    bed.RunAsOtherUser();
+    chmod(bed.Node(0).c_str(), 0666);  // the node is no obstacle: only the lock is
+    other = bed.RunTool({otherImage}, ErrorStream::kPipe);
+  };
+  const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe, options);
+
+  ASSERT_TRUE(tried);
+  EXPECT_EQ(other.status, terminal::kDeviceNotOpened) << other.err;
+  EXPECT_TRUE(Contains(other.err, Text(transfer::kMsgDeviceNotOpened))) << other.err;
+  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_TRUE(printer.received == ReadAll(image)) << printer.received.size() << " bytes arrived";
+  EXPECT_EQ(printer.writeLengths, Chunks(8 * kChunk));
+}
 
 // ---- The progress line: on a terminal only, at most ten redraws a second, then a newline. ----
 
@@ -328,6 +572,68 @@ TEST(ProgressTest, DrawnOnATerminalAndFinishedWithANewline) {
   EXPECT_EQ(run.err.back(), '\n');
   EXPECT_EQ(run.out, Text(transfer::kMsgSent) + "\n");
 }
+
+// On a narrow terminal every redraw fits in one column less than its width; escapes only where
+// TERM says the terminal understands them.
+struct TerminalCase {
+  std::string name;
+  std::string term;
+  bool escapes;
+};
+void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
+
+// Columns on a terminal: the line's wide characters (three bytes or more in UTF-8) take two.
+std::size_t Columns(const std::string& text) {
+  std::size_t columns = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) columns += byte >= 0xE0 ? 2 : 1;
+  }
+  return columns;
+}
+
+class NarrowTerminalTest : public ::testing::TestWithParam<TerminalCase> {};
+
+TEST_P(NarrowTerminalTest, EveryRedrawFitsAndEscapesOnlyWhereUnderstood) {
+  const TerminalCase& c = GetParam();
+  Folder folder;
+  const std::string image = folder.Image(12 * kChunk);
+  Bed bed;
+  FakePrinter slow;
+  slow.writeMilliseconds = 40;  // long enough for several redraws
+  FakePrinter& printer = bed.Add(slow);
+  RunOptions options;
+  options.terminalColumns = 30;
+  options.environment = {{"TERM", c.term}};
+
+  const ToolRun run = bed.RunTool({image}, ErrorStream::kTerminal, options);
+
+  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_EQ(printer.received.size(), 12U * kChunk);
+  EXPECT_EQ(Contains(run.err, "\033[K"), c.escapes) << run.err;
+  if (!c.escapes) {
+    EXPECT_FALSE(Contains(run.err, "\033")) << run.err;
+  }
+  // Each redraw runs from a \r to the next \r or the end of the line.
+  int redraws = 0;
+  for (std::size_t at = run.err.find('\r'); at != std::string::npos;) {
+    const std::size_t next = run.err.find_first_of("\r\n", at + 1);
+    std::string line = run.err.substr(at + 1, next == std::string::npos ? next : next - at - 1);
+    for (std::size_t clear; (clear = line.find("\033[K")) != std::string::npos;) {
+      line.erase(clear, 3);
+    }
+    if (!line.empty()) ++redraws;
+    EXPECT_LE(Columns(line), 29U) << line;
+    at = next == std::string::npos ? next : run.err.find('\r', next);
+  }
+  EXPECT_GE(redraws, 2) << run.err;
+  EXPECT_TRUE(Contains(run.err, "768.0 KiB / 768.0 KiB  100%")) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Umockdev, NarrowTerminalTest,
+                         ::testing::Values(TerminalCase{"Xterm", "xterm", true},
+                                           TerminalCase{"Dumb", "dumb", false}),
+                         test_support::ByName());
 
 // ---- --verbose, --list, --version, --help. ----
 

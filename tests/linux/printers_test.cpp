@@ -1,0 +1,324 @@
+// The terminal program with several printers at hand, end to end against printers faked with
+// umockdev: choosing one with --port, sending to all with --all, a printer of this tool's
+// identifiers that the driver does not hold, and the list for scripts.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "linux/exit_status.h"
+#include "platform/linux/utf8.h"
+#include "tests/linux/printer_bed.h"
+#include "tests/unit/test_support.h"
+#include "transfer/messages.h"
+
+namespace {
+
+using printer_bed::Bed;
+using printer_bed::ErrorStream;
+using printer_bed::FakePrinter;
+using printer_bed::ToolRun;
+
+constexpr std::size_t kChunk = 65536;
+constexpr std::size_t kImageBytes = 5 * kChunk + 321;
+
+std::string Text(const wchar_t* message) { return platform::linux_os::Utf8FromWide(message); }
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
+    ++count;
+  }
+  return count;
+}
+
+// A firmware image in a folder of its own, removed with it.
+class Image {
+ public:
+  explicit Image(std::size_t bytes) {
+    char pattern[] = "/tmp/tavi-printers-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) m_folder = pattern;
+    m_path = m_folder + "/fw.acl";
+    const std::vector<BYTE> content = test_support::Bytes(bytes);
+    m_bytes.assign(content.begin(), content.end());
+    std::ofstream(m_path, std::ios::binary)
+        .write(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size()));
+  }
+  ~Image() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  const std::string& Path() const { return m_path; }
+  const std::string& Bytes() const { return m_bytes; }
+
+ private:
+  std::string m_folder;
+  std::string m_path;
+  std::string m_bytes;
+};
+
+FakePrinter Ours(unsigned number) {
+  FakePrinter printer;
+  printer.number = number;
+  printer.serial = "SIM000" + std::to_string(number);
+  return printer;
+}
+
+FakePrinter Other(unsigned number) {
+  FakePrinter printer = Ours(number);
+  printer.vendor = "04b8";
+  printer.product = "0005";
+  printer.serial = "OTHER" + std::to_string(number);
+  return printer;
+}
+
+FakePrinter Unheld(unsigned number, const std::string& driver) {
+  FakePrinter printer = Ours(number);
+  printer.unheld = true;
+  printer.interfaceDriver = driver;
+  return printer;
+}
+
+// Python's json module reads the document and `check` (Python, over `printers`) holds.
+bool PythonAgrees(const std::string& json, const std::string& check) {
+  char folder[] = "/tmp/tavi-json-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;
+  const std::string document = std::string(folder) + "/list.json";
+  const std::string script = std::string(folder) + "/check.py";
+  std::ofstream(document) << json;
+  std::ofstream(script) << "import json, sys\n"
+                           "printers = json.load(open(sys.argv[1]))['printers']\n"
+                           "sys.exit(0 if ("
+                        << check << ") else 1)\n";
+  const int status = std::system(("python3 " + script + " " + document).c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return status == 0;
+}
+
+// ---- --port: the printer named, by port name or node, and no other. ----
+
+TEST(PortTest, SendsToTheNamedPrinterOnly) {
+  for (const std::string name : {"USB001", "usb001", "/dev/usb/lp1"}) {
+    Image image(kImageBytes);
+    Bed bed;
+    FakePrinter& first = bed.Add(Ours(0));
+    FakePrinter& second = bed.Add(Ours(1));
+
+    const ToolRun run = bed.RunTool({"--port", name, image.Path()}, ErrorStream::kPipe);
+
+    EXPECT_EQ(run.status, terminal::kSent) << name << ": " << run.err;
+    EXPECT_EQ(run.out, Text(transfer::kMsgSent) + "\n") << name;
+    EXPECT_TRUE(second.received == image.Bytes()) << name << ": " << second.received.size();
+    EXPECT_EQ(first.received, "") << name;
+    EXPECT_EQ(first.opens, 0) << name;
+  }
+}
+
+TEST(PortTest, RefusesAPrinterOfOtherIdentifiersOrNone) {
+  const struct {
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"USB000", "是另一台打印机（04B8:0005）"},
+      {"/dev/usb/lp0", "是另一台打印机（04B8:0005）"},
+      {"USB007", "没有端口名或设备节点为 USB007 的打印机"},
+  };
+  for (const auto& c : cases) {
+    Image image(kImageBytes);
+    Bed bed;
+    FakePrinter& other = bed.Add(Other(0));
+    FakePrinter& ours = bed.Add(Ours(1));
+
+    const ToolRun run = bed.RunTool({"--port", c.name, image.Path()}, ErrorStream::kPipe);
+
+    EXPECT_EQ(run.status, terminal::kNoPrinter) << c.name;
+    EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgNoDevice))) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.why)) << run.err;
+    EXPECT_EQ(other.received, "");
+    EXPECT_EQ(ours.received, "");
+  }
+}
+
+TEST(PortTest, WithoutItTheFirstOfSeveralIsNamedOnStandardError) {
+  Image image(kImageBytes);
+  Bed bed;
+  FakePrinter& first = bed.Add(Ours(0));
+  FakePrinter& second = bed.Add(Ours(1));
+
+  const ToolRun run = bed.RunTool({image.Path()}, ErrorStream::kPipe);
+
+  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_TRUE(first.received == image.Bytes());
+  EXPECT_EQ(second.received, "");
+  EXPECT_TRUE(Contains(run.err, "连接着 2 台本工具的打印机")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "USB000（/dev/usb/lp0）")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "--port")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "--all")) << run.err;
+}
+
+// ---- --all: every printer of this tool's identifiers, each its own stream. ----
+
+TEST(AllTest, EachOfOursReceivesTheFileAndTheOtherNothing) {
+  Image image(kImageBytes);
+  Bed bed;
+  FakePrinter& first = bed.Add(Ours(0));
+  FakePrinter& other = bed.Add(Other(1));
+  FakePrinter& third = bed.Add(Ours(2));
+
+  const ToolRun run = bed.RunTool({"--all", image.Path()}, ErrorStream::kPipe);
+
+  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_TRUE(first.received == image.Bytes()) << first.received.size();
+  EXPECT_TRUE(third.received == image.Bytes()) << third.received.size();
+  EXPECT_EQ(other.received, "");
+  EXPECT_EQ(other.opens, 0);
+  EXPECT_EQ(Count(run.out, Text(transfer::kMsgSent)), 2U) << run.out;
+  EXPECT_TRUE(Contains(run.out, "USB000（/dev/usb/lp0）：" + Text(transfer::kMsgSent))) << run.out;
+  EXPECT_TRUE(Contains(run.out, "USB002（/dev/usb/lp2）：" + Text(transfer::kMsgSent))) << run.out;
+  EXPECT_FALSE(Contains(run.out, "USB001")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "已发送到 2 台打印机中的 2 台")) << run.out;
+}
+
+TEST(AllTest, APrinterThatFailsMidImageStopsNoOtherAndGivesTheStatus) {
+  Image image(kImageBytes);
+  Bed bed;
+  FakePrinter failing = Ours(0);
+  failing.failFrom = 2;
+  failing.failErrno = ENODEV;
+  FakePrinter& gone = bed.Add(failing);
+  FakePrinter& whole = bed.Add(Ours(1));
+
+  const ToolRun run = bed.RunTool({"--all", image.Path()}, ErrorStream::kPipe);
+
+  EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+  EXPECT_TRUE(whole.received == image.Bytes()) << whole.received.size();
+  EXPECT_EQ(gone.received.size(), 2 * kChunk);
+  EXPECT_TRUE(Contains(run.err, "USB000（/dev/usb/lp0）：" + Text(transfer::kMsgSendFailed)))
+      << run.err;
+  EXPECT_TRUE(Contains(run.out, "USB001（/dev/usb/lp1）：" + Text(transfer::kMsgSent))) << run.out;
+  EXPECT_TRUE(Contains(run.err, "已发送到 2 台打印机中的 1 台")) << run.err;
+}
+
+TEST(AllTest, CtrlCStopsEveryStreamAfterItsChunkInFlight) {
+  Image image(16 * kChunk);
+  Bed bed;
+  FakePrinter slow = Ours(0);
+  slow.writeMilliseconds = 100;
+  FakePrinter& first = bed.Add(slow);
+  slow.number = 1;
+  FakePrinter& second = bed.Add(slow);
+  bool sent = false;
+  printer_bed::RunOptions options;
+  options.onWrite = [&sent](const FakePrinter& printer, pid_t child) {
+    if (!sent && printer.writeLengths.size() == 2) {
+      sent = true;
+      kill(child, SIGINT);
+    }
+  };
+
+  const ToolRun run = bed.RunTool({"--all", image.Path()}, ErrorStream::kPipe, options);
+
+  EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+  EXPECT_EQ(Count(run.err, Text(transfer::kMsgStopped)), 2U) << run.err;
+  for (const FakePrinter* printer : {&first, &second}) {
+    EXPECT_EQ(printer->received.size() % kChunk, 0U);
+    EXPECT_LT(printer->received.size(), image.Bytes().size());
+    EXPECT_EQ(printer->received, image.Bytes().substr(0, printer->received.size()));
+  }
+}
+
+// ---- A printer that the driver does not hold: named, with what holds it. ----
+
+TEST(UnheldTest, SendingNamesTheDeviceAndWhatHoldsIt) {
+  const struct {
+    const char* driver;
+    const char* what;
+  } cases[] = {
+      {"usbfs", "被驱动 usbfs 占用"},
+      {"", "sudo modprobe usblp"},
+  };
+  for (const auto& c : cases) {
+    Image image(kImageBytes);
+    Bed bed;
+    bed.Add(Unheld(0, c.driver));
+
+    const ToolRun run = bed.RunTool({image.Path()}, ErrorStream::kPipe);
+
+    EXPECT_EQ(run.status, terminal::kNoPrinter) << run.err;
+    EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgNoDevice))) << run.err;
+    EXPECT_TRUE(Contains(run.err, "USB 设备 1-1（总线 001，设备 002）")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "1-1:1.0")) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.what)) << run.err;
+  }
+}
+
+TEST(UnheldTest, ListedAsNotReachable) {
+  Bed bed;
+  bed.Add(Ours(0));
+  bed.Add(Unheld(1, "usbfs"));
+
+  const ToolRun text = bed.RunTool({"--list"}, ErrorStream::kPipe);
+  const ToolRun json = bed.RunTool({"--list", "--json"}, ErrorStream::kPipe);
+
+  EXPECT_EQ(text.status, 0);
+  EXPECT_TRUE(Contains(text.out,
+                       "USB000  0525:A4A8  /dev/usb/lp0  USB\\VID_0525&PID_A4A8\\SIM0000  "
+                       "本工具升级的打印机\n"))
+      << text.out;
+  EXPECT_TRUE(
+      Contains(text.out, "USB 设备 1-2（总线 001，设备 003）  本工具升级的打印机，无法访问"))
+      << text.out;
+  EXPECT_EQ(json.status, 0);
+  EXPECT_TRUE(PythonAgrees(json.out,
+                           "len(printers) == 2 and printers[0]['reachable'] and "
+                           "not printers[1]['reachable'] and printers[1]['ours'] and "
+                           "printers[1]['sysfs_name'] == '1-2' and printers[1]['bus'] == 1 and "
+                           "printers[1]['device'] == 3 and printers[1]['driver'] == 'usbfs' and "
+                           "printers[1]['node'] is None and printers[1]['port'] is None"))
+      << json.out;
+}
+
+// ---- --list --json: one document, in port order, whatever is attached. ----
+
+TEST(JsonTest, ParsesForNoneOneAndSeveralPrinters) {
+  const struct {
+    std::vector<FakePrinter> printers;
+    const char* check;
+  } cases[] = {
+      {{}, "printers == []"},
+      {{Ours(0)},
+       "printers == [{'port': 'USB000', 'vendor': '0525', 'product': 'A4A8', "
+       "'node': '/dev/usb/lp0', 'instance_id': 'USB\\\\VID_0525&PID_A4A8\\\\SIM0000', "
+       "'ours': True, 'reachable': True}]"},
+      {{Other(0), Ours(1), Ours(2)},
+       "[p['port'] for p in printers] == ['USB000', 'USB001', 'USB002'] and "
+       "[p['ours'] for p in printers] == [False, True, True] and "
+       "printers[0]['vendor'] == '04B8' and all(p['reachable'] for p in printers)"},
+  };
+  for (const auto& c : cases) {
+    Bed bed;
+    for (const FakePrinter& printer : c.printers) bed.Add(printer);
+    const ToolRun run = bed.RunTool({"--list", "--json"}, ErrorStream::kPipe);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(PythonAgrees(run.out, c.check)) << c.check << "\n" << run.out;
+  }
+}
+
+}  // namespace
