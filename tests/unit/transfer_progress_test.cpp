@@ -22,7 +22,9 @@ constexpr wchar_t kFirmwarePath[] = L"C:\\work\\fw.acl";
 class Recorder final : public transfer::MessageSink {
  public:
   explicit Recorder(int stopAfter) : m_stopAfter(stopAfter) {}
-  void Tell(transfer::Outcome outcome) override { shown.emplace_back(transfer::MessageOf(outcome)); }
+  void Tell(transfer::Outcome outcome) override {
+    shown.emplace_back(transfer::MessageOf(outcome));
+  }
   void Progress(ULONGLONG sent, ULONGLONG total) override { steps.emplace_back(sent, total); }
   bool StopRequested() override {
     return m_stopAfter >= 0 && static_cast<int>(steps.size()) >= m_stopAfter;
