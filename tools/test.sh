@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Runs every test: unit tests of the logic, static checks of the shipped exe, and the end-to-end
-# tests of the 64-bit twin under Wine behind a headless X server. Installs what is missing first.
+# Runs every test, after installing what is missing and building the three trees: the unit tests
+# of the logic and the seam's conformance, the static checks of the shipped exe and its twin
+# (reproducibility included), the 64-bit twin under Wine behind a headless X server, both Linux
+# programs against faked printers and through the accessibility tree, both Debian packages through
+# Debian's checkers, the house format and shellcheck, and the real stack in a VM (the shipped exe
+# and the Linux program through the kernel's printer driver to a printer gadget). Ends with
+# ctest's summary. Tests that may not share the machine hold locks or run alone; the rest run
+# side by side.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/tools/setup.sh"
 "$root/tools/build.sh"
 cd "$root/build/native"
-ctest --output-on-failure --timeout 1800
+ctest --output-on-failure --timeout 1800 -j "$(nproc)"
