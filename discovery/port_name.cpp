@@ -1,4 +1,4 @@
-// The port name of an interface, from its "Port Number" in the registry.
+// The port name of an interface, from its port number value in the registry.
 #include "discovery/port_name.h"
 
 #include <cstdint>
@@ -17,10 +17,7 @@ constexpr int kClassTextCapacity = 60;
 
 // The interface key path: at most 365 characters (68 fixed, 38 class text, 259 mangled path).
 constexpr std::size_t kKeyPathChars = 512;
-constexpr const wchar_t* kKeyPathHead = L"" TAVI_DEVICE_CLASSES_KEY "\\";
-constexpr const wchar_t* kKeyPathTail = L"\\#\\Device Parameters";
 
-constexpr const wchar_t* kPortNumberValue = L"Port Number";
 constexpr const wchar_t* kExcludedInterfaceMark = L"#dot4#";  // compared with case
 constexpr const wchar_t* kPortNamePrefix = L"USB";            // "USB%03d"
 constexpr std::size_t kPortNumberMinDigits = 3;
@@ -35,9 +32,7 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
   // for backslashes.
   wchar_t mangled[kDevicePathChars];
   BoundedText(mangled).Append(devicePath);
-  for (wchar_t* c = mangled; *c != L'\0'; ++c) {
-    if (*c == L'\\') *c = L'#';
-  }
+  for (wchar_t* c = mangled; *c != L'\0'; ++c) *c = platform::MangledChar(*c);
   const bool excluded = std::wcsstr(mangled, kExcludedInterfaceMark) != nullptr;
 
   if (when == Dot4Test::BeforeOpeningKey && excluded) return false;
@@ -47,11 +42,12 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
   os.StringFromGUID2(kUsbPrintInterfaceClass, classText, kClassTextCapacity);
   wchar_t keyPath[kKeyPathChars];
   BoundedText(keyPath)
-      .Append(kKeyPathHead)
+      .Append(platform::kDeviceClassesKey)
+      .Append(L'\\')
       .Append(classText)
       .Append(L'\\')
       .Append(mangled)
-      .Append(kKeyPathTail);
+      .Append(platform::kInterfaceKeyTail);
 
   // Read-only: a lookup must never create a key below SYSTEM.
   HKEY opened = nullptr;
@@ -63,11 +59,11 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
 
   if (when == Dot4Test::AfterOpeningKey && excluded) return false;
 
-  // "Port Number" into a 32-bit number that starts at 0; its type is not compared.
+  // The port number into a 32-bit number that starts at 0; its type is not compared.
   DWORD number = 0;
   DWORD type = 0;
   DWORD size = sizeof(number);
-  if (os.RegQueryValueExW(key.get(), kPortNumberValue, nullptr, &type,
+  if (os.RegQueryValueExW(key.get(), platform::kPortNumberValue, nullptr, &type,
                           reinterpret_cast<BYTE*>(&number),
                           &size) != static_cast<LSTATUS>(ERROR_SUCCESS)) {
     return false;

@@ -1,4 +1,4 @@
-// The port name of a USB printer interface, read from the "Port Number" value that the
+// The port name of a USB printer interface, read from the port-number value that the
 // USB printing-support driver keeps under the interface's key in the device-class tree.
 #pragma once
 
@@ -15,7 +15,7 @@ enum class Dot4Test { BeforeOpeningKey, AfterOpeningKey };
 // The port name ("USB%03d" of the port number) of the interface with this device path, formatted
 // into portName (capacity characters; the format stops there and always leaves a terminating
 // null). Gives false, with portName empty, when the interface has no port name: its mangled path
-// contains "#dot4#", its key cannot be opened or "Port Number" cannot be read. Opens the key
+// contains "#dot4#", its key cannot be opened or its port number cannot be read. Opens the key
 // read-only; never creates it.
 bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4Test when,
                          wchar_t* portName, std::size_t capacity);

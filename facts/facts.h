@@ -11,6 +11,9 @@
 /* Below HKEY_LOCAL_MACHINE: one key per interface class, and below it one per interface. */
 #define TAVI_DEVICE_CLASSES_KEY "SYSTEM\\CurrentControlSet\\Control\\DeviceClasses"
 
+/* The value below an interface's Device Parameters key that holds the N of its port name USBnnn. */
+#define TAVI_PORT_NUMBER_VALUE "Port Number"
+
 /* The printer this tool upgrades: its USB vendor and product identifiers as Windows' instance
    identifiers spell them (sysfs and udev spell the product in lower case). */
 #define TAVI_VENDOR_ID "0525"

@@ -101,10 +101,10 @@ BOOL CFile::Open(const wchar_t* fileName, UINT openFlags, CFileException* error)
   // Without a limit, the size query says how much room the full form needs.
   std::wstring fullPath(limit != 0 ? limit : m_os.GetFullPathNameW(fileName, 0, nullptr, nullptr),
                         L'\0');
-  const DWORD length = fullPath.empty() ? 0
-                                        : m_os.GetFullPathNameW(
-                                              fileName, static_cast<DWORD>(fullPath.size()),
-                                              &fullPath[0], nullptr);
+  const DWORD length = fullPath.empty()
+                           ? 0
+                           : m_os.GetFullPathNameW(fileName, static_cast<DWORD>(fullPath.size()),
+                                                   &fullPath[0], nullptr);
   if (length == 0) return fail(m_os.GetLastError(), fileName);
   // A larger result is the capacity that the full path would need.
   if (length >= fullPath.size()) return fail(ERROR_FILENAME_EXCED_RANGE, fileName);

@@ -63,7 +63,7 @@ class Platform {
   virtual LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access,
                                 HKEY* key) = 0;
   // ERROR_SUCCESS with the value's type, bytes and size; ERROR_FILE_NOT_FOUND for a value that is
-  // not there; ERROR_MORE_DATA when the value is larger than `*size` ("Port Number" is read into
+  // not there; ERROR_MORE_DATA when the value is larger than `*size` (the port number is read into
   // four bytes, so a larger value counts as absent).
   virtual LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type,
                                    BYTE* data, DWORD* size) = 0;

@@ -5,7 +5,7 @@
 #
 #   printer.sh attach PREFIX INSTANCE_ID PORT_NUMBER SINK [unlinked]
 #       INSTANCE_ID  e.g. 'USB\VID_0525&PID_A4A8\SIM0001' (upper case, as Wine reads it)
-#       PORT_NUMBER  the "Port Number" value; '-' for none, 'nokey' for no "Device Parameters" key
+#       PORT_NUMBER  the port number value; '-' for none, 'nokey' for no "Device Parameters" key
 #       SINK         the file (or device such as /dev/full) that receives the bytes; '-' for none
 #       unlinked     the device is present but its interface is not
 #   printer.sh detach PREFIX INSTANCE_ID
@@ -28,6 +28,9 @@ readonly interface_class interface_class_lower=${interface_class,,}
 # The interface keys of the class, below HKEY_LOCAL_MACHINE.
 class_key="$(fact DEVICE_CLASSES_KEY)\\$interface_class"
 readonly class_key
+# The value of an interface's Device Parameters key that holds its port number.
+port_number_value=$(fact PORT_NUMBER_VALUE)
+readonly port_number_value
 # Any setup class will do; Wine ignores a device without one.
 readonly device_class='{4d36e979-e325-11ce-bfc1-08002be10318}'
 
@@ -45,7 +48,7 @@ keys_of() {  # instance, port number, linked (0 or 1)
   printf '"Linked"=dword:%08x\r\n\r\n' "$linked"
   if [ "$port" != nokey ]; then
     printf '[%s\\#\\Device Parameters]\r\n' "$key"
-    if [ "$port" != - ]; then printf '"Port Number"=dword:%08x\r\n' "$port"; fi
+    if [ "$port" != - ]; then printf '"%s"=dword:%08x\r\n' "$port_number_value" "$port"; fi
     printf '\r\n'
   fi
 }

@@ -14,8 +14,6 @@ LinuxPlatform::LinuxPlatform(Roots roots, DebugOutput debugOutput)
     : m_roots(std::move(roots)), m_debugOutput(std::move(debugOutput)) {}
 
 LinuxPlatform::~LinuxPlatform() {
-  for (DeviceSet* set : m_sets) delete set;
-  for (PortKey* key : m_keys) delete key;
   for (const int fd : m_descriptors) close(fd);
 }
 

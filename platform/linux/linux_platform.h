@@ -9,6 +9,7 @@
 
 #include "platform/linux/sysfs_printers.h"
 #include "platform/platform.h"
+#include "platform/setup_emulation.h"
 
 namespace platform::linux_os {
 
@@ -28,6 +29,9 @@ class LinuxPlatform final : public Platform {
   const OpenFailure& LastOpenFailure() const { return m_lastOpenFailure; }
 
   DWORD GetLastError() override { return m_lastError; }
+  // For tests, which poison the last error before each call so that a failure that does not set
+  // it shows.
+  void SetLastError(DWORD error) { m_lastError = error; }
 
   HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t* enumerator, HWND parent,
                                 DWORD flags) override;
@@ -72,14 +76,26 @@ class LinuxPlatform final : public Platform {
                       const wchar_t* name) override;
 
   // What is still held, for tests: device sets, keys and descriptors opened through this object.
-  std::size_t OpenObjects() const { return m_sets.size() + m_keys.size() + m_descriptors.size(); }
+  std::size_t OpenObjects() const {
+    return m_setup.OpenSets() + m_setup.OpenKeys() + m_descriptors.size();
+  }
 
  private:
-  struct DeviceSet {
-    std::vector<SysfsPrinter> printers;  // a snapshot: later changes do not reach an open set
-  };
-  struct PortKey {
-    DWORD portNumber = 0;
+  // The usblp nodes as the shared emulation's devices and keys, listed afresh for each set and
+  // each key: one device per node with one printer interface, whose key exists only while its
+  // printer is present and holds only the port number, the N of its lpN.
+  class SysfsSource final : public SetupSource {
+   public:
+    explicit SysfsSource(const Roots& roots) : m_roots(roots) {}
+    DWORD ListDevices(const GUID* classGuid, DWORD flags,
+                      std::vector<ListedDevice>& devices) override;
+    DWORD InterfaceClassError(const GUID* interfaceClass) override;
+    LSTATUS OpenKey(const std::wstring& path, DWORD& token) override;
+    LSTATUS FindValue(const std::wstring& path, DWORD token, const wchar_t* name,
+                      RegistryValue& value) override;
+
+   private:
+    const Roots& m_roots;
   };
 
   BOOL Fail(DWORD error) {
@@ -87,18 +103,17 @@ class LinuxPlatform final : public Platform {
     return FALSE;
   }
   BOOL FailErrno(int error);
-  DeviceSet* FindSet(HDEVINFO set);
-  // The printer a device or interface record names, or null (with the last error set).
-  const SysfsPrinter* Member(HDEVINFO set, const ULONG_PTR reserved, DWORD cbSize, DWORD wanted);
   int Descriptor(HANDLE handle);
   HANDLE Issue(int fd);
 
   Roots m_roots;
   DebugOutput m_debugOutput;
   DWORD m_lastError = ERROR_SUCCESS;
+  SysfsSource m_source{m_roots};
+  // A missing record to fill counts as one of the wrong size; the detail read checks the room
+  // first and leaves a device record of the wrong size alone.
+  SetupEmulation m_setup{m_source, m_lastError, SetupEmulation::Rules{true, true, false}};
   OpenFailure m_lastOpenFailure;
-  std::set<DeviceSet*> m_sets;
-  std::set<PortKey*> m_keys;
   std::set<int> m_descriptors;
 };
 

@@ -35,11 +35,6 @@ int CompareIgnoringCase(const wchar_t* left, const wchar_t* right) {
   }
 }
 
-bool SameGuid(const GUID& left, const GUID& right) {
-  return left.Data1 == right.Data1 && left.Data2 == right.Data2 && left.Data3 == right.Data3 &&
-         std::memcmp(left.Data4, right.Data4, sizeof(left.Data4)) == 0;
-}
-
 int MemoryPlatform::StringFromGUID2(const GUID& guid, wchar_t* text, int capacity) {
   return FormatGuid(guid, text, capacity);
 }
@@ -95,8 +90,8 @@ bool MemoryPlatform::HeapBlockSize(const void* block, SIZE_T* bytes) const {
 }
 
 bool MemoryPlatform::AllReleased() const {
-  return setup.OpenDeviceSets() == 0 && setup.OpenKeys() == 0 && liveHeapBlocks == 0 &&
-         m_heapBlocks.empty() && files.AllClosed();
+  return OpenDeviceSets() == 0 && OpenKeys() == 0 && liveHeapBlocks == 0 && m_heapBlocks.empty() &&
+         files.AllClosed();
 }
 
 }  // namespace platform::memory

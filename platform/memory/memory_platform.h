@@ -12,6 +12,7 @@
 #include "platform/memory/memory_files.h"
 #include "platform/memory/memory_setup.h"
 #include "platform/platform.h"
+#include "platform/setup_emulation.h"
 
 namespace platform::memory {
 
@@ -44,6 +45,8 @@ class MemoryPlatform final : public Platform {
 
   // True when every device set, key, heap block and handle acquired has been released.
   bool AllReleased() const;
+  std::size_t OpenDeviceSets() const { return m_setup.OpenSets(); }
+  std::size_t OpenKeys() const { return m_setup.OpenKeys(); }
 
   DWORD GetLastError() override { return lastError; }
 
@@ -91,6 +94,28 @@ class MemoryPlatform final : public Platform {
   bool HeapBlockSize(const void* block, SIZE_T* bytes) const;
 
  private:
+  // The world as the shared emulation sees it, with the failures the test injected.
+  class WorldSource final : public SetupSource {
+   public:
+    explicit WorldSource(MemoryPlatform& os) : m_os(os) {}
+    DWORD ListDevices(const GUID* classGuid, DWORD flags,
+                      std::vector<ListedDevice>& devices) override;
+    DWORD InterfaceClassError(const GUID* interfaceClass) override;
+    DWORD InterfaceError(DWORD memberIndex) override;
+    DWORD PastLastInterfaceError() override;
+    DWORD DetailBufferError(const SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
+                            DWORD detailSize) override;
+    LSTATUS OpenKey(const std::wstring& path, DWORD& token) override;
+    LSTATUS FindValue(const std::wstring& path, DWORD token, const wchar_t* name,
+                      RegistryValue& value) override;
+
+   private:
+    MemoryPlatform& m_os;
+  };
+
+  WorldSource m_source{*this};
+  SetupEmulation m_setup{m_source, lastError, SetupEmulation::Rules{}};
+
   // Live heap blocks by address, with their sizes; freed with the platform at the latest.
   struct HeapBlock {
     std::unique_ptr<std::max_align_t[]> storage;

@@ -4,25 +4,20 @@
 // keys with their values, injected failures), runs the logic, then reads what the platform saw:
 // which sets and keys are still open, which calls were made with which arguments.
 //
-// What the emulation keeps of the platform's behaviour:
+// The answers themselves come from the emulation the Linux side shares
+// (platform/setup_emulation.h): the records' size fields, member indices, the detail size query,
+// handles and last errors. This side adds what tests need of it:
 // - SetupDiGetClassDevsW gives a new, distinct device-set handle holding a snapshot of `devices`
-//   (later changes to the world do not reach an open set), or INVALID_HANDLE_VALUE with
-//   `classDevsError`. Its arguments are recorded in `classDevsRequests`.
-// - SetupDiEnumDeviceInfo: the devices in the order listed; ERROR_NO_MORE_ITEMS past the end.
+//   (later changes to the world do not reach an open set), whatever the class, or
+//   INVALID_HANDLE_VALUE with `classDevsError`. Its arguments are recorded in `classDevsRequests`.
 // - SetupDiEnumDeviceInterfaces: the linked interfaces of one device, or over the whole set (no
-//   device filter) in the order they are listed across devices; ERROR_NO_MORE_ITEMS past the end.
-// - SetupDiGetDeviceInterfaceDetailW without a buffer fails with ERROR_INSUFFICIENT_BUFFER and
-//   reports the required size; with a buffer too small for the path, the same; the detail record's
-//   cbSize must equal sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W).
-// - Every record's cbSize must equal sizeof(record) or the call fails with
-//   ERROR_INVALID_USER_BUFFER; a record that does not come from the set: ERROR_INVALID_PARAMETER;
-//   an unknown or already destroyed set: ERROR_INVALID_HANDLE.
-// - SetupDiDestroyDeviceInfoList resets the last error to ERROR_SUCCESS, as Wine's does.
-// - RegOpenKeyExW opens keys below HKEY_LOCAL_MACHINE only; a key exists when it or a key below it
-//   is in `registry`; a missing key gives ERROR_FILE_NOT_FOUND. It never creates a key. Key paths
-//   and value names are compared without regard to case, as the registry does.
-// - RegQueryValueExW: ERROR_FILE_NOT_FOUND for a missing value, ERROR_MORE_DATA (with the needed
-//   size) for a buffer too small, reserved must be null.
+//   device filter) in the order they are listed across devices, of any class; injected errors by
+//   member index and past the end.
+// - The detail read refuses a size beyond the heap block that holds the record.
+// - RegOpenKeyExW opens keys below HKEY_LOCAL_MACHINE or below an open key, with options 0; a key
+//   exists when it or a key below it is in `registry`; a missing key gives ERROR_FILE_NOT_FOUND.
+//   It never creates a key. Key paths and value names are compared without regard to case, as
+//   the registry does.
 // - Acquisitions and releases go to the platform's journal: "SetupDiGetClassDevsW",
 //   "SetupDiDestroyDeviceInfoList", "RegOpenKeyExW <key path>", "RegCloseKey <key path>".
 #pragma once
@@ -33,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/setup_emulation.h"
+#include "platform/usbprint.h"
 #include "platform/win32_types.h"
 
 namespace platform::memory {
@@ -45,31 +42,12 @@ struct CaseInsensitiveLess {
   bool operator()(const std::wstring& left, const std::wstring& right) const;
 };
 bool EqualIgnoringCase(const std::wstring& left, const std::wstring& right);
-bool SameGuid(const GUID& left, const GUID& right);
+using platform::SameGuid;
 
-struct DeviceInterface {
-  std::wstring devicePath;  // the DevicePath that the detail record carries
-  bool linked = true;       // false: registered but inactive; never enumerated
-  // Injected failures (0: none).
-  DWORD sizeQueryError = 0;   // the detail call without a buffer fails with this, no size reported
-  DWORD detailReadError = 0;  // the detail call with a buffer fails with this
-};
-
-struct Device {
-  std::wstring instanceId;
-  std::vector<DeviceInterface> interfaces;
-  DWORD instanceIdError = 0;  // injected: SetupDiGetDeviceInstanceIdW fails with this (0: none)
-};
-
-struct RegistryValue {
-  DWORD type = REG_DWORD;
-  std::vector<BYTE> data;
-
-  static RegistryValue Dword(DWORD number);  // REG_DWORD, four bytes, little-endian
-  static RegistryValue Bytes(DWORD type, std::vector<BYTE> data);
-  bool operator==(const RegistryValue& other) const;
-  bool operator!=(const RegistryValue& other) const { return !(*this == other); }
-};
+// The devices with their injected failures, and the values, as the emulation takes them.
+using DeviceInterface = platform::SetupInterface;
+using Device = platform::SetupDevice;
+using RegistryValue = platform::RegistryValue;
 
 // Value name -> value.
 using RegistryKey = std::map<std::wstring, RegistryValue, CaseInsensitiveLess>;
@@ -114,20 +92,17 @@ struct SetupWorld {
   DWORD interfaceErrorPastEnd = 0;
 
   // ---- Helpers for writing the world. ----
-  // The text of GUID_DEVINTERFACE_USBPRINT as the registry's DeviceClasses key spells it.
-  static const wchar_t* const kUsbPrintClassText;
   // The device path Wine and Windows give the USB printer interface of a device:
   // \\?\ + the instance id lower-cased with \ -> # + # + the class text lower-cased.
   static std::wstring DevicePathOf(const std::wstring& instanceId);
-  // The "Device Parameters" key of an interface as the USB printing-support driver writes it:
-  // <device classes key>\<class text>\<path, \ -> #>\#\Device Parameters
-  // (the whole path, however long).
+  // The interface key as the USB printing-support driver writes it (platform::InterfaceKeyOf:
+  // the whole path, however long).
   static std::wstring ParametersKeyOf(const std::wstring& devicePath);
   // Adds a device with one linked interface at DevicePathOf(instanceId) and, when given, its
-  // "Port Number" as a REG_DWORD. Gives the device path.
+  // port number as a REG_DWORD. Gives the device path.
   std::wstring AddPrinter(const std::wstring& instanceId,
                           std::optional<DWORD> portNumber = std::nullopt);
-  // Sets "Port Number" (REG_DWORD) under ParametersKeyOf(devicePath).
+  // Sets the port number (REG_DWORD) under ParametersKeyOf(devicePath).
   void SetPortNumber(const std::wstring& devicePath, DWORD portNumber);
   void SetValue(const std::wstring& keyPath, const std::wstring& valueName, RegistryValue value);
 
@@ -137,19 +112,6 @@ struct SetupWorld {
   std::vector<InterfaceRequest> interfaceRequests;
   std::vector<KeyRequest> keyRequests;
   int valueQueries = 0;  // RegQueryValueExW calls
-  std::size_t OpenDeviceSets() const { return openSets.size(); }
-  std::size_t OpenKeys() const { return openKeys.size(); }
-
-  // ---- The platform's own state (used by MemoryPlatform; tests only read it). ----
-  struct OpenSet {
-    std::vector<Device> devices;  // the snapshot
-    // The linked interfaces in enumeration order: (device index, interface index).
-    std::vector<std::pair<std::size_t, std::size_t>> interfaces;
-  };
-  std::map<ULONG_PTR, OpenSet> openSets;       // by handle value
-  std::map<ULONG_PTR, std::wstring> openKeys;  // by handle value: the key path
-  ULONG_PTR nextSetHandle = 0x5E70000;
-  ULONG_PTR nextKeyHandle = 0x4E70000;
 };
 
 }  // namespace platform::memory

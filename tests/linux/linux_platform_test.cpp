@@ -1,6 +1,8 @@
 // The seam's Linux side on fixture trees: which printers the device-setup service lists and in
 // which order, their instance identifiers, device paths and port names, the lookups and the
 // Upgrade command over them, nodes that vanish or refuse the open, POSIX file I/O, named mutexes.
+// The device-setup and registry answers themselves are in the conformance suite that every side
+// shares (tests/unit/setup_conformance_test.cpp).
 #include "platform/linux/linux_platform.h"
 
 #include <gtest/gtest.h>
@@ -316,52 +318,6 @@ TEST(ErrnoMapTest, MapsTheErrorsTheCallersTest) {
   for (const ErrnoCase& c : cases) {
     EXPECT_EQ(platform::linux_os::ErrorFromErrno(c.error), c.code) << "errno " << c.error;
   }
-}
-
-// ---- The interface key: "Port Number" and nothing else, read only. ----
-
-TEST(InterfaceKeyTest, AnswersPortNumberOnlyAndNeverForWriting) {
-  Tree tree;
-  tree.Add(Make(7, "0525", "a4a8", "SIM0001", "1-1"));
-  LinuxPlatform os(RootsOf(tree));
-  wchar_t classText[39];
-  os.StringFromGUID2(discovery::kUsbPrintInterfaceClass, classText, 39);
-  const std::wstring head = L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\";
-  const std::wstring key =
-      head + classText + L"\\" + WideFromUtf8(tree.NodePath(7)) + L"\\#\\Device Parameters";
-
-  HKEY opened = nullptr;
-  EXPECT_EQ(os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, 0x20006 /* KEY_WRITE */, &opened),
-            static_cast<LSTATUS>(ERROR_ACCESS_DENIED));
-  for (const std::wstring& other :
-       {head + classText + L"\\" + WideFromUtf8(tree.NodePath(8)) + L"\\#\\Device Parameters",
-        head + L"{00000000-0000-0000-0000-000000000000}\\" + WideFromUtf8(tree.NodePath(7)) +
-            L"\\#\\Device Parameters",
-        key + L"\\More", std::wstring(L"SOFTWARE\\Other")}) {
-    EXPECT_EQ(os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, other.c_str(), 0, KEY_QUERY_VALUE, &opened),
-              static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
-  }
-  ASSERT_EQ(os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE, &opened),
-            static_cast<LSTATUS>(ERROR_SUCCESS));
-
-  DWORD number = 0;
-  DWORD type = 0;
-  DWORD size = 2;
-  EXPECT_EQ(os.RegQueryValueExW(opened, L"Port Number", nullptr, &type,
-                                reinterpret_cast<BYTE*>(&number), &size),
-            static_cast<LSTATUS>(ERROR_MORE_DATA));
-  EXPECT_EQ(size, 4U);
-  EXPECT_EQ(os.RegQueryValueExW(opened, L"port number", nullptr, &type,
-                                reinterpret_cast<BYTE*>(&number), &size),
-            static_cast<LSTATUS>(ERROR_SUCCESS));
-  EXPECT_EQ(number, 7U);
-  EXPECT_EQ(type, REG_DWORD);
-  EXPECT_EQ(os.RegQueryValueExW(opened, L"PortName", nullptr, &type,
-                                reinterpret_cast<BYTE*>(&number), &size),
-            static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(os.RegCloseKey(opened), static_cast<LSTATUS>(ERROR_SUCCESS));
-  EXPECT_EQ(os.RegCloseKey(opened), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
-  EXPECT_EQ(os.OpenObjects(), 0U);
 }
 
 // ---- Files over POSIX. ----

@@ -39,6 +39,9 @@ inline const std::wstring kClassTail =
 // The key of the interface classes, below HKEY_LOCAL_MACHINE.
 inline const std::wstring kDeviceClassesKey = L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses";
 
+// The value of an interface key that holds the port number.
+inline const std::wstring kPortNumberValue = L"Port Number";
+
 inline std::wstring Mangle(std::wstring path) {
   std::replace(path.begin(), path.end(), L'\\', L'#');
   return path;
@@ -59,7 +62,7 @@ inline std::wstring KeyOf(const std::wstring& devicePath) {
 }
 
 inline void SetPort(MemoryPlatform& os, const std::wstring& keyPath, DWORD number) {
-  os.setup.SetValue(keyPath, L"Port Number", RegistryValue::Dword(number));
+  os.setup.SetValue(keyPath, kPortNumberValue, RegistryValue::Dword(number));
 }
 
 // A device path of exactly `chars` characters that begins like a real one.
@@ -86,8 +89,8 @@ inline void ExpectReadOnlyAndReleased(const MemoryPlatform& os) {
     EXPECT_EQ(request.options, 0u);
     EXPECT_EQ(request.access, KEY_QUERY_VALUE) << "key " << testing::PrintToString(request.path);
   }
-  EXPECT_EQ(os.setup.OpenDeviceSets(), 0u);
-  EXPECT_EQ(os.setup.OpenKeys(), 0u);
+  EXPECT_EQ(os.OpenDeviceSets(), 0u);
+  EXPECT_EQ(os.OpenKeys(), 0u);
   EXPECT_EQ(os.liveHeapBlocks, 0);
   EXPECT_EQ(os.heapOverruns, 0) << "a heap block was written past its end";
   EXPECT_TRUE(os.AllReleased());

@@ -1,5 +1,7 @@
 // The in-memory platform's device setup, registry, texts and heap behave as the platform's do, so
-// that what the discovery tests prove holds on Windows too.
+// that what the discovery tests prove holds on Windows too. What every side of the seam answers
+// alike is in setup_conformance_test.cpp; here is what only this side has: several interfaces per
+// device, injected failures, the heap block check, the journal, keys below open keys.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -22,6 +24,7 @@ using platform::memory::SetupWorld;
 using discovery_test::kClassTail;
 using discovery_test::kClassText;
 using discovery_test::KeyPath;
+using discovery_test::kPortNumberValue;
 using discovery_test::kUsbPrint;
 constexpr DWORD kInvalidData = 13;  // ERROR_INVALID_DATA, not among the seam's constants
 constexpr std::size_t kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
@@ -71,23 +74,6 @@ class MemorySetup : public testing::Test {
   MemoryPlatform os;
 };
 
-TEST_F(MemorySetup, DevicesInOrderThenNoMoreItems) {
-  const HDEVINFO set = Open();
-  ASSERT_NE(set, INVALID_HANDLE_VALUE);
-  for (DWORD i = 0; i < 3; ++i) {
-    SP_DEVINFO_DATA d = DeviceRecord();
-    ASSERT_TRUE(os.SetupDiEnumDeviceInfo(set, i, &d));
-    wchar_t id[512];
-    ASSERT_TRUE(os.SetupDiGetDeviceInstanceIdW(set, &d, id, 512, nullptr));
-    EXPECT_EQ(std::wstring(id), os.setup.devices[i].instanceId);
-  }
-  SP_DEVINFO_DATA d = DeviceRecord();
-  EXPECT_FALSE(os.SetupDiEnumDeviceInfo(set, 3, &d));
-  EXPECT_EQ(os.GetLastError(), ERROR_NO_MORE_ITEMS);
-  EXPECT_TRUE(os.SetupDiDestroyDeviceInfoList(set));
-  EXPECT_TRUE(os.AllReleased());
-}
-
 TEST_F(MemorySetup, InterfacesOverTheWholeSetInListedOrderAndPerDevice) {
   const HDEVINFO set = Open();
   EXPECT_EQ(PathAt(set, nullptr, 0), L"\\\\?\\a1");
@@ -104,31 +90,6 @@ TEST_F(MemorySetup, InterfacesOverTheWholeSetInListedOrderAndPerDevice) {
   ASSERT_TRUE(os.SetupDiEnumDeviceInfo(set, 2, &d));
   EXPECT_EQ(PathAt(set, &d, 0), L"<none>");  // a device without interface
   EXPECT_EQ(os.GetLastError(), ERROR_NO_MORE_ITEMS);
-  os.SetupDiDestroyDeviceInfoList(set);
-}
-
-TEST_F(MemorySetup, RecordsOfTheWrongSizeAreRejected) {
-  const HDEVINFO set = Open();
-  for (const DWORD delta : {-4, -1, 1, 4}) {
-    SCOPED_TRACE(delta);
-    SP_DEVINFO_DATA d = DeviceRecord();
-    d.cbSize += delta;
-    EXPECT_FALSE(os.SetupDiEnumDeviceInfo(set, 0, &d));
-    EXPECT_EQ(os.GetLastError(), ERROR_INVALID_USER_BUFFER);
-
-    SP_DEVICE_INTERFACE_DATA i = InterfaceRecord();
-    i.cbSize += delta;
-    EXPECT_FALSE(os.SetupDiEnumDeviceInterfaces(set, nullptr, &kUsbPrint, 0, &i));
-    EXPECT_EQ(os.GetLastError(), ERROR_INVALID_USER_BUFFER);
-
-    i = InterfaceRecord();
-    ASSERT_TRUE(os.SetupDiEnumDeviceInterfaces(set, nullptr, &kUsbPrint, 0, &i));
-    std::vector<std::max_align_t> block(64);
-    auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(block.data());
-    detail->cbSize = sizeof(*detail) + delta;
-    EXPECT_FALSE(os.SetupDiGetDeviceInterfaceDetailW(set, &i, detail, 512, nullptr, nullptr));
-    EXPECT_EQ(os.GetLastError(), ERROR_INVALID_USER_BUFFER);
-  }
   os.SetupDiDestroyDeviceInfoList(set);
 }
 
@@ -194,26 +155,12 @@ TEST_F(MemorySetup, InjectedFailures) {
   EXPECT_TRUE(os.AllReleased());
 }
 
-TEST_F(MemorySetup, InstanceIdNeedsRoomForItAndItsNull) {
-  const HDEVINFO set = Open();
-  SP_DEVINFO_DATA d = DeviceRecord();
-  ASSERT_TRUE(os.SetupDiEnumDeviceInfo(set, 0, &d));
-  const DWORD length = static_cast<DWORD>(os.setup.devices[0].instanceId.size());
-  wchar_t id[64];
-  DWORD required = 0;
-  EXPECT_FALSE(os.SetupDiGetDeviceInstanceIdW(set, &d, id, length, &required));
-  EXPECT_EQ(os.GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-  EXPECT_EQ(required, length + 1);
-  EXPECT_TRUE(os.SetupDiGetDeviceInstanceIdW(set, &d, id, length + 1, nullptr));
-  os.SetupDiDestroyDeviceInfoList(set);
-}
-
 TEST_F(MemorySetup, SetsAreDistinctSnapshotsAndDestroyedOnesAreRejected) {
   const HDEVINFO first = Open();
   os.setup.devices.pop_back();
   const HDEVINFO second = Open();
   EXPECT_NE(first, second);
-  EXPECT_EQ(os.setup.OpenDeviceSets(), 2u);
+  EXPECT_EQ(os.OpenDeviceSets(), 2u);
   SP_DEVINFO_DATA d = DeviceRecord();
   EXPECT_TRUE(os.SetupDiEnumDeviceInfo(first, 2, &d));
   EXPECT_FALSE(os.SetupDiEnumDeviceInfo(second, 2, &d));
@@ -240,7 +187,7 @@ TEST_F(MemorySetup, SetsAreDistinctSnapshotsAndDestroyedOnesAreRejected) {
 
 TEST(MemoryRegistry, OpensExistingKeysOnlyWithoutCaseNeverCreates) {
   MemoryPlatform os;
-  os.setup.SetValue(L"SYSTEM\\A\\B", L"Port Number", RegistryValue::Dword(1));
+  os.setup.SetValue(L"SYSTEM\\A\\B", kPortNumberValue, RegistryValue::Dword(1));
   const auto before = os.setup.registry;
   HKEY key = nullptr;
   EXPECT_EQ(os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\A\\C", 0, KEY_QUERY_VALUE, &key),
@@ -248,7 +195,7 @@ TEST(MemoryRegistry, OpensExistingKeysOnlyWithoutCaseNeverCreates) {
   EXPECT_EQ(os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\A\\B\\C", 0, KEY_QUERY_VALUE, &key),
             static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(os.setup.registry, before);
-  EXPECT_EQ(os.setup.OpenKeys(), 0u);
+  EXPECT_EQ(os.OpenKeys(), 0u);
 
   HKEY parent = nullptr;
   HKEY child = nullptr;
@@ -256,13 +203,13 @@ TEST(MemoryRegistry, OpensExistingKeysOnlyWithoutCaseNeverCreates) {
   ASSERT_EQ(os.RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\a\\b", 0, KEY_QUERY_VALUE, &child), 0);
   EXPECT_NE(parent, child);
   EXPECT_NE(parent, HKEY_LOCAL_MACHINE);
-  EXPECT_EQ(os.setup.OpenKeys(), 2u);
+  EXPECT_EQ(os.OpenKeys(), 2u);
   EXPECT_FALSE(os.AllReleased());
 
   DWORD number = 0;
   DWORD size = sizeof(number);
   DWORD type = 0;
-  EXPECT_EQ(os.RegQueryValueExW(parent, L"Port Number", nullptr, &type,
+  EXPECT_EQ(os.RegQueryValueExW(parent, kPortNumberValue.c_str(), nullptr, &type,
                                 reinterpret_cast<BYTE*>(&number), &size),
             static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(os.RegQueryValueExW(child, L"PORT NUMBER", nullptr, &type,
@@ -273,7 +220,7 @@ TEST(MemoryRegistry, OpensExistingKeysOnlyWithoutCaseNeverCreates) {
 
   EXPECT_EQ(os.RegCloseKey(parent), 0);
   EXPECT_EQ(os.RegCloseKey(parent), static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
-  EXPECT_EQ(os.RegQueryValueExW(parent, L"Port Number", nullptr, &type,
+  EXPECT_EQ(os.RegQueryValueExW(parent, kPortNumberValue.c_str(), nullptr, &type,
                                 reinterpret_cast<BYTE*>(&number), &size),
             static_cast<LSTATUS>(ERROR_INVALID_HANDLE));
   EXPECT_EQ(os.RegCloseKey(child), 0);
@@ -319,7 +266,7 @@ TEST(MemoryWorld, PrinterAsWineRegistersIt) {
   const std::wstring key = KeyPath(L"##?#usb#vid_0525&pid_a4a8#serial01" + kClassTail);
   EXPECT_EQ(SetupWorld::ParametersKeyOf(path), key);
   ASSERT_EQ(os.setup.registry.count(key), 1u);
-  EXPECT_EQ(os.setup.registry[key][L"Port Number"], RegistryValue::Dword(3));
+  EXPECT_EQ(os.setup.registry[key][kPortNumberValue], RegistryValue::Dword(3));
   ASSERT_EQ(os.setup.devices.size(), 1u);
   EXPECT_EQ(os.setup.devices[0].instanceId, L"USB\\VID_0525&PID_A4A8\\Serial01");
   os.setup.AddPrinter(L"USB\\VID_0525&PID_A4A8\\2");

@@ -205,12 +205,12 @@ const SkipCase kSkipCases[] = {
      [](MemoryPlatform& os, const std::wstring& p) { os.setup.registry.erase(KeyOf(p)); }, true},
     {"value_missing",
      [](MemoryPlatform& os, const std::wstring& p) {
-       os.setup.registry[KeyOf(p)].erase(L"Port Number");
+       os.setup.registry[KeyOf(p)].erase(kPortNumberValue);
      },
      true},
     {"value_too_large",
      [](MemoryPlatform& os, const std::wstring& p) {
-       os.setup.SetValue(KeyOf(p), L"Port Number",
+       os.setup.SetValue(KeyOf(p), kPortNumberValue,
                          RegistryValue::Bytes(REG_BINARY, {1, 0, 0, 0, 0}));
      },
      true},
@@ -355,7 +355,7 @@ TEST(Discovery, PortLookupThenPathLookupAmongSeveralPrinters) {
                      L"\\\\?\\dot4#vid_0525&pid_a4a8#b" + kClassTail);
   SetPort(os, KeyOf(L"\\\\?\\dot4#vid_0525&pid_a4a8#b" + kClassTail), 7);
   const std::wstring printer = os.setup.AddPrinter(L"USB\\VID_0525&PID_A4A8\\C", 7);
-  os.setup.AddPrinter(L"USB\\VID_0525&PID_A4A8\\D");  // without "Port Number"
+  os.setup.AddPrinter(L"USB\\VID_0525&PID_A4A8\\D");  // without a port number
   const auto registryBefore = os.setup.registry;
 
   // The dot4 device comes first among the matching ones: the port lookup finds nothing.

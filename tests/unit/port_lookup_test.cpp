@@ -212,7 +212,7 @@ const FirstMatchCase kFirstMatchCases[] = {
      [](MemoryPlatform& os, Device&) { os.setup.registry.erase(KeyOf(kFirstPath)); }, true, 1},
     {"port_number_too_large",
      [](MemoryPlatform& os, Device&) {
-       os.setup.SetValue(KeyOf(kFirstPath), L"Port Number",
+       os.setup.SetValue(KeyOf(kFirstPath), kPortNumberValue,
                          RegistryValue::Bytes(REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}));
      },
      true, 1},

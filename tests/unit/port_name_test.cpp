@@ -220,22 +220,22 @@ struct ValueCase {
 };
 
 const ValueCase kValueCases[] = {
-    {"dword", true, L"Port Number", RegistryValue::Dword(3), true, L"USB003"},
+    {"dword", true, kPortNumberValue, RegistryValue::Dword(3), true, L"USB003"},
     {"value_name_in_other_case", true, L"port number", RegistryValue::Dword(3), true, L"USB003"},
-    {"binary_four_bytes", true, L"Port Number", RegistryValue::Bytes(REG_BINARY, {1, 2, 0, 0}),
+    {"binary_four_bytes", true, kPortNumberValue, RegistryValue::Bytes(REG_BINARY, {1, 2, 0, 0}),
      true, L"USB513"},
-    {"string_type_four_bytes", true, L"Port Number", RegistryValue::Bytes(REG_SZ, {'7', 0, 0, 0}),
+    {"string_type_four_bytes", true, kPortNumberValue, RegistryValue::Bytes(REG_SZ, {'7', 0, 0, 0}),
      true, L"USB055"},
-    {"two_bytes_rest_stays_zero", true, L"Port Number",
+    {"two_bytes_rest_stays_zero", true, kPortNumberValue,
      RegistryValue::Bytes(REG_BINARY, {0x10, 0x00}), true, L"USB016"},
-    {"no_bytes_number_stays_zero", true, L"Port Number", RegistryValue::Bytes(REG_BINARY, {}), true,
-     L"USB000"},
-    {"five_bytes_cannot_be_read", true, L"Port Number",
+    {"no_bytes_number_stays_zero", true, kPortNumberValue, RegistryValue::Bytes(REG_BINARY, {}),
+     true, L"USB000"},
+    {"five_bytes_cannot_be_read", true, kPortNumberValue,
      RegistryValue::Bytes(REG_BINARY, {1, 0, 0, 0, 0}), false, L""},
-    {"qword_cannot_be_read", true, L"Port Number",
+    {"qword_cannot_be_read", true, kPortNumberValue,
      RegistryValue::Bytes(REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}), false, L""},
     {"other_value_only", true, L"PortNumber", RegistryValue::Dword(3), false, L""},
-    {"key_missing", false, L"Port Number", RegistryValue::Dword(3), false, L""},
+    {"key_missing", false, kPortNumberValue, RegistryValue::Dword(3), false, L""},
 };
 
 class PortNumberValue : public testing::TestWithParam<ValueCase> {};
@@ -247,7 +247,7 @@ TEST_P(PortNumberValue, ReadAsAFourByteNumber) {
     if (GetParam().keyPresent) {
       os.setup.SetValue(KeyOf(path), GetParam().valueName, GetParam().value);
     } else {
-      os.setup.SetValue(KeyOf(L"\\\\?\\other"), L"Port Number", GetParam().value);
+      os.setup.SetValue(KeyOf(L"\\\\?\\other"), kPortNumberValue, GetParam().value);
     }
     const auto registryBefore = os.setup.registry;
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "discovery_world.h"
 #include "framework/file.h"
 #include "platform/forwarding_platform.h"
 #include "platform/memory/memory_platform.h"
@@ -480,7 +481,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DeviceLock, NameHoldsThePathFoldedWithoutBackslashes) {
   const std::wstring typical =
-      L"\\\\?\\USB#VID_0525&PID_A4A8#5&2F1C0B3&0&1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+      L"\\\\?\\USB#VID_0525&PID_A4A8#5&2F1C0B3&0&1" + discovery_test::kClassTail;
   const struct {
     const char* name;
     std::wstring devicePath;
