@@ -9,7 +9,7 @@ namespace discovery {
 namespace {
 
 // The port name of the interface under examination: nine characters and the terminating null.
-constexpr std::size_t kPortNameChars = 10;
+constexpr std::size_t kCandidatePortChars = 10;
 
 }  // namespace
 
@@ -34,8 +34,8 @@ bool FindDevicePath(platform::Platform& os, const wchar_t* portName,
 
     wchar_t candidate[kDevicePathChars];
     detail.CopyDevicePath(candidate);
-    wchar_t candidatePort[kPortNameChars];
-    if (PortNameOfInterface(os, candidate, Dot4Test::BeforeOpeningKey, candidatePort) &&
+    wchar_t candidatePort[kCandidatePortChars];
+    if (PortNameOfInterface(os, candidate, Dot4Exclusion::BeforeOpeningKey, candidatePort) &&
         os.lstrcmpiW(candidatePort, portName) == 0) {
       output.Append(candidate);
       return output.length() != 0;

@@ -40,7 +40,7 @@ void PortNameOfDevice(platform::Platform& os, HDEVINFO set, SP_DEVINFO_DATA& dev
   detail.CopyDevicePath(devicePath);
   os.OutputDebugStringW(devicePath);
 
-  PortNameOfInterface(os, devicePath, Dot4Test::AfterOpeningKey, result);
+  PortNameOfInterface(os, devicePath, Dot4Exclusion::AfterOpeningKey, result);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr std::size_t kPortNumberMinDigits = 3;
 
 }  // namespace
 
-bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4Test when,
+bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4Exclusion when,
                          wchar_t* portName, std::size_t capacity) {
   BoundedText name(portName, capacity);
 
@@ -35,7 +35,7 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
   for (wchar_t* c = mangled; *c != L'\0'; ++c) *c = platform::MangledChar(*c);
   const bool excluded = std::wcsstr(mangled, kExcludedInterfaceMark) != nullptr;
 
-  if (when == Dot4Test::BeforeOpeningKey && excluded) return false;
+  if (when == Dot4Exclusion::BeforeOpeningKey && excluded) return false;
 
   // The interface key: below the class's key, the mangled path's "#" key.
   wchar_t classText[kClassTextChars] = {};
@@ -57,7 +57,7 @@ bool PortNameOfInterface(platform::Platform& os, const wchar_t* devicePath, Dot4
   }
   const RegistryKey key(os, opened);  // released on every path from here
 
-  if (when == Dot4Test::AfterOpeningKey && excluded) return false;
+  if (when == Dot4Exclusion::AfterOpeningKey && excluded) return false;
 
   // The port number into a 32-bit number that starts at 0; its type is not compared.
   DWORD number = 0;

@@ -103,7 +103,7 @@ std::vector<Printer> FindPrinters(platform::Platform& os, const platform::linux_
       wchar_t port[kPortChars] = {};
       if (!printer.node.empty() &&
           discovery::PortNameOfInterface(os, printer.node.c_str(),
-                                         discovery::Dot4Test::AfterOpeningKey, port)) {
+                                         discovery::Dot4Exclusion::AfterOpeningKey, port)) {
         printer.port = port;
       }
       printer.reachable = !printer.port.empty();

@@ -41,7 +41,7 @@ const std::wstring* SetupEmulation::KeyPathOf(HKEY key) const {
   return found == m_keys.end() ? nullptr : &found->second.path;
 }
 
-const SetupEmulation::DeviceSet* SetupEmulation::FindSet(HDEVINFO set) {
+const SetupEmulation::OpenSet* SetupEmulation::FindSet(HDEVINFO set) {
   const auto found = m_sets.find(reinterpret_cast<ULONG_PTR>(set));
   if (found == m_sets.end()) {
     Fail(ERROR_INVALID_HANDLE);
@@ -51,7 +51,7 @@ const SetupEmulation::DeviceSet* SetupEmulation::FindSet(HDEVINFO set) {
 }
 
 // Records carry their member's position plus one, so that a zeroed record names nothing.
-bool SetupEmulation::DeviceIndexOf(const DeviceSet& set, const SP_DEVINFO_DATA* device,
+bool SetupEmulation::DeviceIndexOf(const OpenSet& set, const SP_DEVINFO_DATA* device,
                                    std::size_t& index) {
   if (device == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   if (device->cbSize != sizeof(SP_DEVINFO_DATA)) return Fail(ERROR_INVALID_USER_BUFFER);
@@ -62,7 +62,7 @@ bool SetupEmulation::DeviceIndexOf(const DeviceSet& set, const SP_DEVINFO_DATA* 
   return true;
 }
 
-bool SetupEmulation::InterfacePositionOf(const DeviceSet& set,
+bool SetupEmulation::InterfacePositionOf(const OpenSet& set,
                                          const SP_DEVICE_INTERFACE_DATA* deviceInterface,
                                          std::size_t& position) {
   if (deviceInterface == nullptr) return Fail(ERROR_INVALID_PARAMETER);
@@ -76,7 +76,7 @@ bool SetupEmulation::InterfacePositionOf(const DeviceSet& set,
   return true;
 }
 
-void SetupEmulation::FillDevice(const DeviceSet& set, std::size_t index, SP_DEVINFO_DATA& device) {
+void SetupEmulation::FillDevice(const OpenSet& set, std::size_t index, SP_DEVINFO_DATA& device) {
   device.ClassGuid = set.devices[index].classGuid;
   device.DevInst = set.devices[index].devInst;
   device.Reserved = static_cast<ULONG_PTR>(index + 1);
@@ -85,7 +85,7 @@ void SetupEmulation::FillDevice(const DeviceSet& set, std::size_t index, SP_DEVI
 // ---- Device setup ----
 
 HDEVINFO SetupEmulation::SetupDiGetClassDevsW(const GUID* classGuid, DWORD flags) {
-  DeviceSet set;
+  OpenSet set;
   const DWORD error = m_source.ListDevices(classGuid, flags, set.devices);
   if (error != ERROR_SUCCESS) {
     m_lastError = error;
@@ -105,7 +105,7 @@ HDEVINFO SetupEmulation::SetupDiGetClassDevsW(const GUID* classGuid, DWORD flags
 
 BOOL SetupEmulation::SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex,
                                            SP_DEVINFO_DATA* device) {
-  const DeviceSet* open = FindSet(set);
+  const OpenSet* open = FindSet(set);
   if (open == nullptr) return FALSE;
   if (device == nullptr) {
     return Fail(m_rules.missingRecordIsWrongSize ? ERROR_INVALID_USER_BUFFER
@@ -120,7 +120,7 @@ BOOL SetupEmulation::SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex,
 BOOL SetupEmulation::SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device,
                                                  wchar_t* instanceId, DWORD capacity,
                                                  DWORD* requiredSize) {
-  const DeviceSet* open = FindSet(set);
+  const OpenSet* open = FindSet(set);
   std::size_t index = 0;
   if (open == nullptr || !DeviceIndexOf(*open, device, index)) return FALSE;
   const SetupDevice& found = open->devices[index].device;
@@ -136,7 +136,7 @@ BOOL SetupEmulation::SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* 
 BOOL SetupEmulation::SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device,
                                                  const GUID* interfaceClass, DWORD memberIndex,
                                                  SP_DEVICE_INTERFACE_DATA* deviceInterface) {
-  const DeviceSet* open = FindSet(set);
+  const OpenSet* open = FindSet(set);
   if (open == nullptr) return FALSE;
   if (deviceInterface == nullptr) {
     return Fail(m_rules.missingRecordIsWrongSize ? ERROR_INVALID_USER_BUFFER
@@ -169,7 +169,7 @@ BOOL SetupEmulation::SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
                                                       SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
                                                       DWORD detailSize, DWORD* requiredSize,
                                                       SP_DEVINFO_DATA* device) {
-  const DeviceSet* open = FindSet(set);
+  const OpenSet* open = FindSet(set);
   std::size_t position = 0;
   if (open == nullptr || !InterfacePositionOf(*open, deviceInterface, position)) return FALSE;
   const std::size_t deviceIndex = open->interfaces[position].first;

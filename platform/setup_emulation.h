@@ -119,7 +119,7 @@ class SetupEmulation {
   std::size_t OpenKeys() const { return m_keys.size(); }
 
  private:
-  struct DeviceSet {
+  struct OpenSet {
     std::vector<ListedDevice> devices;  // the snapshot
     // The linked interfaces in enumeration order: (device index, interface index).
     std::vector<std::pair<std::size_t, std::size_t>> interfaces;
@@ -130,18 +130,18 @@ class SetupEmulation {
   };
 
   BOOL Fail(DWORD error);
-  const DeviceSet* FindSet(HDEVINFO set);
+  const OpenSet* FindSet(HDEVINFO set);
   // The index of the device a device record names, or false with the last error set.
-  bool DeviceIndexOf(const DeviceSet& set, const SP_DEVINFO_DATA* device, std::size_t& index);
-  bool InterfacePositionOf(const DeviceSet& set, const SP_DEVICE_INTERFACE_DATA* deviceInterface,
+  bool DeviceIndexOf(const OpenSet& set, const SP_DEVINFO_DATA* device, std::size_t& index);
+  bool InterfacePositionOf(const OpenSet& set, const SP_DEVICE_INTERFACE_DATA* deviceInterface,
                            std::size_t& position);
-  static void FillDevice(const DeviceSet& set, std::size_t index, SP_DEVINFO_DATA& device);
+  static void FillDevice(const OpenSet& set, std::size_t index, SP_DEVINFO_DATA& device);
 
   SetupSource& m_source;
   DWORD& m_lastError;
   Rules m_rules;
-  std::map<ULONG_PTR, DeviceSet> m_sets;  // by handle value
-  std::map<ULONG_PTR, OpenKey> m_keys;    // by handle value
+  std::map<ULONG_PTR, OpenSet> m_sets;  // by handle value
+  std::map<ULONG_PTR, OpenKey> m_keys;  // by handle value
   ULONG_PTR m_nextSetHandle = 0x5E70000;
   ULONG_PTR m_nextKeyHandle = 0x4E70000;
 };

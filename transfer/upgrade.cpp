@@ -16,7 +16,7 @@
 namespace transfer {
 namespace {
 
-constexpr std::size_t kPortNameChars = 256;
+constexpr std::size_t kPortNameCopyChars = 256;
 
 [[noreturn]] void ThrowNotAsMeasured(const framework::CFile& file) {
   throw framework::CFileException(framework::CFileException::endOfFile, 0, file.GetFilePath(),
@@ -56,9 +56,9 @@ void Upgrade(platform::Platform& os, const wchar_t* firmwarePath, MessageSink& m
   }
 
   // The lookup's own buffer is overwritten by its next call: keep a copy.
-  wchar_t portName[kPortNameChars] = {};
+  wchar_t portName[kPortNameCopyChars] = {};
   const wchar_t* found = discovery::FindPortName(os, kProductId, kVendorId);
-  if (found != nullptr) std::wcsncpy(portName, found, kPortNameChars - 1);
+  if (found != nullptr) std::wcsncpy(portName, found, kPortNameCopyChars - 1);
   if (portName[0] == L'\0') {
     messages.Tell(Outcome::kNoDevice);
     return;

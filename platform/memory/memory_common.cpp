@@ -55,7 +55,7 @@ void* MemoryPlatform::HeapAlloc(SIZE_T bytes) {
     return nullptr;
   }
   const SIZE_T units = (bytes + kGuardBytes) / sizeof(std::max_align_t) + 1;
-  HeapBlock block{std::make_unique<std::max_align_t[]>(units), bytes};
+  LiveBlock block{std::make_unique<std::max_align_t[]>(units), bytes};
   std::memset(BytesOf(block.storage) + bytes, kGuardByte, units * sizeof(std::max_align_t) - bytes);
   void* address = block.storage.get();
   m_heapBlocks.emplace(address, std::move(block));
@@ -71,7 +71,7 @@ BOOL MemoryPlatform::HeapFree(void* block) {
     lastError = ERROR_INVALID_PARAMETER;
     return FALSE;
   }
-  const HeapBlock& freed = found->second;
+  const LiveBlock& freed = found->second;
   const BYTE* guard = BytesOf(freed.storage) + freed.bytes;
   if (std::any_of(guard, guard + kGuardBytes, [](BYTE b) { return b != kGuardByte; })) {
     ++heapOverruns;

@@ -117,11 +117,11 @@ class MemoryPlatform final : public Platform {
   SetupEmulation m_setup{m_source, lastError, SetupEmulation::Rules{}};
 
   // Live heap blocks by address, with their sizes; freed with the platform at the latest.
-  struct HeapBlock {
+  struct LiveBlock {
     std::unique_ptr<std::max_align_t[]> storage;
     SIZE_T bytes = 0;
   };
-  std::map<const void*, HeapBlock> m_heapBlocks;
+  std::map<const void*, LiveBlock> m_heapBlocks;
 };
 
 }  // namespace platform::memory

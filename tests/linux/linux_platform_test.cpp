@@ -90,7 +90,7 @@ std::vector<Seen> Enumerate(LinuxPlatform& os, const Tree& tree) {
     wchar_t path[discovery::kDevicePathChars];
     detail.CopyDevicePath(path);
     wchar_t port[16] = {};
-    discovery::PortNameOfInterface(os, path, discovery::Dot4Test::AfterOpeningKey, port);
+    discovery::PortNameOfInterface(os, path, discovery::Dot4Exclusion::AfterOpeningKey, port);
     std::string devicePath = Utf8FromWide(path);
     if (devicePath.rfind(tree.dev(), 0) == 0) devicePath.replace(0, tree.dev().size(), "<dev>");
     seen.push_back({Utf8FromWide(id), devicePath, Utf8FromWide(port)});

@@ -11,17 +11,18 @@
 namespace discovery_test {
 namespace {
 
-using discovery::Dot4Test;
+using discovery::Dot4Exclusion;
 using discovery::PortNameOfInterface;
 
-constexpr Dot4Test kBothOrders[] = {Dot4Test::BeforeOpeningKey, Dot4Test::AfterOpeningKey};
+constexpr Dot4Exclusion kBothOrders[] = {Dot4Exclusion::BeforeOpeningKey,
+                                         Dot4Exclusion::AfterOpeningKey};
 
 struct Outcome {
   bool found;
   std::wstring name;
 };
 
-Outcome PortNameOf(platform::Platform& os, const std::wstring& path, Dot4Test when) {
+Outcome PortNameOf(platform::Platform& os, const std::wstring& path, Dot4Exclusion when) {
   wchar_t name[1024];
   name[0] = L'?';
   const bool found = PortNameOfInterface(os, path.c_str(), when, name);
@@ -51,7 +52,7 @@ const MangleCase kMangleCases[] = {
 class Mangling : public testing::TestWithParam<MangleCase> {};
 
 TEST_P(Mangling, KeyPathIsBuiltFromTheMangledPath) {
-  for (const Dot4Test when : kBothOrders) {
+  for (const Dot4Exclusion when : kBothOrders) {
     MemoryPlatform os;
     SetPort(os, KeyPath(GetParam().mangled), 1);
     const auto registryBefore = os.setup.registry;
@@ -73,7 +74,7 @@ TEST(PortName, ClassTextIsRenderedWithCapacity60) {
   MemoryPlatform memory;
   Recording os(memory);
   SetPort(memory, KeyPath(L"x"), 3);
-  EXPECT_EQ(PortNameOf(os, L"x", Dot4Test::BeforeOpeningKey).name, L"USB003");
+  EXPECT_EQ(PortNameOf(os, L"x", Dot4Exclusion::BeforeOpeningKey).name, L"USB003");
   EXPECT_EQ(os.guidCapacities, std::vector<int>{60});
 }
 
@@ -83,7 +84,7 @@ TEST(PortName, KeyPathsAreComparedByTheRegistryWithoutCase) {
   std::wstring key = KeyOf(path);
   for (wchar_t& c : key) c = static_cast<wchar_t>(std::towupper(c));
   SetPort(os, key, 4);
-  EXPECT_EQ(PortNameOf(os, path, Dot4Test::BeforeOpeningKey).name, L"USB004");
+  EXPECT_EQ(PortNameOf(os, path, Dot4Exclusion::BeforeOpeningKey).name, L"USB004");
 }
 
 // ---- "#dot4#" ----
@@ -113,8 +114,8 @@ const Dot4Case kDot4Cases[] = {
 class Dot4 : public testing::TestWithParam<Dot4Case> {};
 
 TEST_P(Dot4, ExcludedInBothOrdersOnlyThePortLookupOpensTheKey) {
-  for (const Dot4Test when : kBothOrders) {
-    SCOPED_TRACE(when == Dot4Test::BeforeOpeningKey ? "before opening" : "after opening");
+  for (const Dot4Exclusion when : kBothOrders) {
+    SCOPED_TRACE(when == Dot4Exclusion::BeforeOpeningKey ? "before opening" : "after opening");
     MemoryPlatform os;
     SetPort(os, KeyOf(GetParam().devicePath), 5);
 
@@ -124,7 +125,7 @@ TEST_P(Dot4, ExcludedInBothOrdersOnlyThePortLookupOpensTheKey) {
       EXPECT_FALSE(outcome.found);
       EXPECT_EQ(outcome.name, L"");
       EXPECT_EQ(os.setup.valueQueries, 0);
-      if (when == Dot4Test::BeforeOpeningKey) {
+      if (when == Dot4Exclusion::BeforeOpeningKey) {
         EXPECT_TRUE(os.setup.keyRequests.empty());
       } else {
         EXPECT_EQ(KeysRequested(os), std::vector<std::wstring>{KeyOf(GetParam().devicePath)});
@@ -171,7 +172,7 @@ class PortNameFormat : public testing::TestWithParam<FormatCase> {};
 TEST_P(PortNameFormat, SignedAtLeastThreeCharacters) {
   MemoryPlatform os;
   SetPort(os, KeyOf(L"p"), GetParam().stored);
-  const Outcome outcome = PortNameOf(os, L"p", Dot4Test::AfterOpeningKey);
+  const Outcome outcome = PortNameOf(os, L"p", Dot4Exclusion::AfterOpeningKey);
   EXPECT_TRUE(outcome.found);
   EXPECT_EQ(outcome.name, GetParam().name);
   ExpectReadOnlyAndReleased(os);
@@ -202,7 +203,7 @@ TEST(PortName, PortNameFormatStopsAtTheBufferAndTerminates) {
     SetPort(os, KeyOf(L"p"), c.stored);
     std::vector<wchar_t> buffer(c.capacity + 4, L'?');
     EXPECT_TRUE(
-        PortNameOfInterface(os, L"p", Dot4Test::BeforeOpeningKey, buffer.data(), c.capacity));
+        PortNameOfInterface(os, L"p", Dot4Exclusion::BeforeOpeningKey, buffer.data(), c.capacity));
     EXPECT_EQ(std::wstring(buffer.data()), c.name);
     EXPECT_EQ(buffer[c.capacity], L'?') << "wrote past the buffer";
   }
@@ -241,7 +242,7 @@ const ValueCase kValueCases[] = {
 class PortNumberValue : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(PortNumberValue, ReadAsAFourByteNumber) {
-  for (const Dot4Test when : kBothOrders) {
+  for (const Dot4Exclusion when : kBothOrders) {
     MemoryPlatform os;
     const std::wstring path = L"\\\\?\\usb#vid_0525&pid_a4a8#7";
     if (GetParam().keyPresent) {
@@ -269,7 +270,7 @@ TEST(PortName, MissingKeyIsNotCreated) {
                     RegistryValue::Bytes(REG_SZ, {0, 0}));
   const auto registryBefore = os.setup.registry;
 
-  EXPECT_FALSE(PortNameOf(os, L"\\\\?\\usb#1", Dot4Test::AfterOpeningKey).found);
+  EXPECT_FALSE(PortNameOf(os, L"\\\\?\\usb#1", Dot4Exclusion::AfterOpeningKey).found);
 
   EXPECT_EQ(KeysRequested(os), std::vector<std::wstring>{KeyPath(L"##?#usb#1")});
   EXPECT_EQ(os.setup.registry, registryBefore);
@@ -299,7 +300,7 @@ class LongDevicePath : public testing::TestWithParam<LengthCase> {};
 
 TEST_P(LongDevicePath, CutAt259Characters) {
   const std::wstring path = LongPath(GetParam().pathChars);
-  for (const Dot4Test when : kBothOrders) {
+  for (const Dot4Exclusion when : kBothOrders) {
     MemoryPlatform os;
     SetPort(os, KeyPath(Mangle(path.substr(0, GetParam().keyNameChars))), 42);
 
