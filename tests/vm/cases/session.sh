@@ -95,8 +95,8 @@ value_of() { sed -n "s/^$1=//p" | head -1; }
 
 screenshot() { xwd -root -silent -display "$DISPLAY" >"/out/$1.xwd"; }
 
-# A message of the tool, from its home.
-message() { sed -n "s/^constexpr wchar_t $1\[\] = L\"\(.*\)\";$/\1/p" /src/transfer/messages.h; }
+# A message of the tool, from its home: kMsgDeviceNotOpened is the fact MSG_DEVICE_NOT_OPENED.
+message() { fact "MSG$(sed 's/^kMsg//; s/\([A-Z]\)/_\1/g' <<<"$1" | tr '[:lower:]' '[:upper:]')"; }
 path_control=$(sed -n 's/^#define IDC_PATH \([0-9]*\)$/\1/p' /src/res/resource.h)
 readonly path_control
 
