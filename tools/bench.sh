@@ -4,17 +4,36 @@
 #   - whole command: the time from pressing confirm to the success message, the tool against a
 #     bare program of ours that shows the same box after the same 64 KiB copy (tavi_bare);
 #   - streaming: a bare 64 KiB WriteFile loop against the tool's run less its 1 MiB run (which
-#     is finding the printer and showing the message, mostly);
+#     is finding the printer and showing the message, mostly), as a ratio and as what the tool
+#     costs more per chunk;
 #   - the tool's peak memory (resident set) after a 1 MiB and a large upgrade;
 #   - the size of the shipped exe.
 # Every side runs in each of five rounds, in alternating order; the figures are the medians of
 # the rounds' ratios. Both sides meet the same conditions: the images are written and settled
 # before anything is timed, the sink is emptied and settled before each side, the tool's dialog
 # is open and polled every millisecond for a box during the loop as during a timed click.
-# Usage: tools/bench.sh [MiB]   (default 256)
+#
+# With 'stream', it times the stream alone instead: the printer is a FIFO drained by a native
+# program of ours (tests/wine/fifo_sink.cpp) that times the bytes from the first to the last,
+# for the tool (the dialog's confirm) and for the bare loop, in pairs of alternating order; the
+# figures are the medians of the pairs: the loop's rate over the tool's, and the tool's cost per
+# 64 KiB chunk over the loop's, in microseconds. Confirm -> message is given beside it, against
+# the loop's own time, for what the whole command adds.
+# Usage: tools/bench.sh [MiB]              (default 256)
+#        tools/bench.sh stream [MiB [PAIRS]] (default 1024 MiB, 11 pairs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-mib=${1:-256}
+mode=rounds
+if [ "${1:-}" = stream ]; then
+  mode=stream
+  shift
+fi
+if [ $mode = stream ]; then
+  mib=${1:-1024}
+  pairs=${2:-11}
+else
+  mib=${1:-256}
+fi
 rounds=5
 side=set-up
 fail() {
@@ -22,10 +41,14 @@ fail() {
   exit 1
 }
 [[ $mib =~ ^[1-9][0-9]*$ ]] || fail "the image size must be a whole number of MiB, not '$mib'"
+if [ $mode = stream ]; then
+  [[ $pairs =~ ^[1-9][0-9]*$ ]] || fail "the number of pairs must be a whole number, not '$pairs'"
+fi
 "$root/tools/setup.sh"
 "$root/tools/build.sh" i686 x64
 
 state="$root/build/bench"
+if [ $mode = stream ]; then state="$root/build/bench-stream"; fi
 rm -rf "$state"
 mkdir -p "$state"
 exe="$root/build/x64/tavi_marlo.exe"
@@ -37,12 +60,28 @@ bare_caption=tavi_bare
 caption=$(fact DIALOG_CAPTION)
 # shellcheck source=tools/wine-env.sh
 . "$root/tools/wine-env.sh"
-trap wine_env_stop EXIT
+# A FIFO's drain still waiting for a writer when a step fails.
+drain=
+stop_all() {
+  if [ -n "$drain" ]; then kill "$drain" 2>/dev/null || true; fi
+  wine_env_stop
+}
+trap stop_all EXIT
 wine_env_start "$state" headless || fail "no Wine session"
 
 instance='USB\VID_0525&PID_A4A8\BENCH'
 sink="$state/printer.bin"
-: >"$sink"
+if [ $mode = stream ]; then
+  sink="$state/printer.fifo"
+  mkfifo "$sink" || fail "cannot make the printer's FIFO"
+  if ! cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Release >/dev/null ||
+    ! cmake --build "$root/build/native" --target tavi_fifo_sink >/dev/null; then
+    fail "cannot build the FIFO's drain"
+  fi
+  fifo_sink="$root/build/native/tests/wine/tavi_fifo_sink"
+else
+  : >"$sink"
+fi
 "$root/tools/printer.sh" attach "$WINEPREFIX" "$instance" 1 "$sink" || fail "no simulated printer"
 device=$("$root/tools/printer.sh" path "$instance")
 winpath() {
@@ -155,6 +194,90 @@ side_bare() {
   wait "$pid" || fail "the bare program failed (see $log)"
 }
 
+if [ $mode = stream ]; then
+  image="$state/work-$mib/tavi_fw_all.acl"
+  want=$("$fifo_sink" --sum "$image") || fail "cannot sum the image"
+  drain_start() {
+    "$fifo_sink" "$sink" >"$state/drain.out" 2>&1 &
+    drain=$!
+  }
+  # Sets drained, the seconds from the first byte to the last.
+  drain_end() {  # side
+    timeout 60 tail --pid="$drain" -f /dev/null || fail "the FIFO's drain did not end"
+    wait "$drain" || fail "the FIFO's drain failed: $(cat "$state/drain.out")"
+    drain=
+    local got
+    got=$(<"$state/drain.out")
+    [ "${got% seconds=*}" = "$want" ] || fail "$1: the printer received other bytes than the image ($got)"
+    drained=${got##*seconds=}
+  }
+  stream_tool() {
+    drain_start
+    start_tool "$mib"
+    drive timed-click "$caption" 1 3600000
+    click=$(sed -n 's/^seconds=//p' <<<"$out")
+    [ -n "$click" ] || fail "no time from the tool's run: $out"
+    drive msgbox "$caption"
+    stop_tool
+    drain_end "the tool"
+  }
+  stream_loop() {
+    drain_start
+    start_tool "$mib"
+    drive writeloop "$device" "$(winpath "$image")" "$caption"
+    own=$(sed -n 's/^seconds=//p' <<<"$out")
+    [ -n "$own" ] || fail "no time from the loop: $out"
+    stop_tool
+    drain_end "the loop"
+  }
+  load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+  results="$state/pairs.txt"
+  : >"$results"
+  for pair in $(seq 1 "$pairs"); do
+    order=(tool loop)
+    if ((pair % 2 == 0)); then order=(loop tool); fi
+    for which in "${order[@]}"; do
+      side="pair $pair, $which"
+      case $which in
+        tool)
+          stream_tool
+          tool_drained=$drained
+          ;;
+        loop)
+          stream_loop
+          loop_drained=$drained
+          ;;
+      esac
+    done
+    echo "$tool_drained $loop_drained $click $own" >>"$results"
+    echo "bench: pair $pair of $pairs (${order[*]}): at the printer tool $tool_drained s," \
+      "loop $loop_drained s; confirm -> message $click s, loop's own time $own s" >&2
+  done
+  load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+  awk -v mib="$mib" -v pairs="$pairs" -v before="$load_before" -v after="$load_after" '
+    function median(a, n,   i, j, t) {
+      for (i = 2; i <= n; i++)
+        for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    {
+      n++
+      tool[n] = $1; loop[n] = $2; click[n] = $3; own[n] = $4
+      rate[n] = $2 / $1; cost[n] = ($1 - $2) / chunks * 1e6
+      whole[n] = $4 / $3; wholecost[n] = ($3 - $4) / chunks * 1e6
+    }
+    BEGIN { chunks = mib * 16 }
+    END {
+      printf "stream of %d MiB (%d chunks of 64 KiB) to a FIFO, medians of %d pairs in alternating order:\n", mib, chunks, n
+      printf "  at the printer, first byte -> last: tool %.3f s, loop %.3f s\n", median(tool, n), median(loop, n)
+      printf "  loop / tool:                        %.3f\n", median(rate, n)
+      printf "  per-chunk cost, (tool - loop) / chunks: %.2f us\n", median(cost, n)
+      printf "  confirm -> message %.3f s against the loop'"'"'s own %.3f s: %.3f, %.2f us a chunk\n", median(click, n), median(own, n), median(whole, n), median(wholecost, n)
+      printf "  load average before: %s, after: %s\n", before, after
+    }' "$results"
+  exit 0
+fi
+
 results="$state/rounds.txt"
 : >"$results"
 peak_small=0
@@ -194,6 +317,9 @@ awk -v mib="$mib" -v rounds="$rounds" '
     n++
     tool[n] = $1; bare[n] = $2; loop[n] = $3; small[n] = $4
     whole[n] = $2 / $1; plain[n] = $3 / $1; streaming[n] = $3 / ($1 - $4)
+    # The 1 MiB run sends 16 of the chunks too: the difference streams the others.
+    chunks = mib * 16 - 16
+    if (chunks > 0) cost[n] = (($1 - $4) - $3 * chunks / (mib * 16)) / chunks * 1e6
   }
   END {
     printf "image %d MiB, medians of %d rounds:\n", mib, rounds
@@ -204,6 +330,7 @@ awk -v mib="$mib" -v rounds="$rounds" '
     printf "  loop / tool:                         %.3f\n", median(plain, n)
     printf "  tool, 1 MiB (finding the printer, showing the message): %.3f s\n", median(small, n)
     printf "  streaming alone (loop / (tool %d MiB - tool 1 MiB)): %.3f\n", mib, median(streaming, n)
+    if (chunks > 0) printf "  per-chunk cost of that stream over the loop: %.2f us\n", median(cost, n)
   }' "$results"
 printf 'peak memory of the tool: %d KiB after 1 MiB, %d KiB after %d MiB\n' \
   "$peak_small" "$peak_large" "$mib"
