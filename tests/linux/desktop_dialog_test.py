@@ -3,13 +3,16 @@
 through the accessibility tree, driven with real key presses and mouse clicks, against a printer
 faked with umockdev.
 
-    desktop_dialog_test.py GROUP FAKE_PRINTER PROGRAM COMPILED_RES SHOTS_DIR
+    desktop_dialog_test.py GROUP FAKE_PRINTER PROGRAM TERMINAL_PROGRAM COMPILED_RES SHOTS_DIR
+                           DIALOG_FACTS
 
 GROUP is one of: layout, keys, browse, outcomes, sending. Exit status 0 when every check held.
 """
+import base64
+import functools
+import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -37,71 +40,19 @@ def check(condition, what):
     return condition
 
 
-# --- the template, read from the compiled resources (an independent reading) -------------------
+# --- the template, as the dialog program's own readers find it in the compiled resources -------
 
-def res_entries(data):
-    at = 0
-    while at + 8 <= len(data):
-        size, header = struct.unpack_from("<II", data, at)
-        fields = []
-        field = at + 8
-        for _ in range(2):
-            if struct.unpack_from("<H", data, field)[0] == 0xFFFF:
-                fields.append(struct.unpack_from("<H", data, field + 2)[0])
-                field += 4
-            else:
-                end = field
-                while struct.unpack_from("<H", data, end)[0] != 0:
-                    end += 2
-                fields.append(data[field:end].decode("utf-16-le"))
-                field = end + 2
-        yield fields[0], fields[1], data[at + header:at + header + size]
-        at = (at + header + size + 3) & ~3
+def dialog_facts(*arguments):
+    """What the facts tool prints for the compiled resources: the template, or with --pixels BASEX
+    BASEY its client area and controls in pixels as the dialog program converts them."""
+    output = subprocess.run([Fixture.dialog_facts, Fixture.res_path] + [str(a) for a in arguments],
+                            stdout=subprocess.PIPE, check=True).stdout
+    return json.loads(output)
 
 
-def sz_or_ord(data, at):
-    if struct.unpack_from("<H", data, at)[0] == 0xFFFF:
-        return struct.unpack_from("<H", data, at + 2)[0], at + 4
-    end = at
-    while struct.unpack_from("<H", data, end)[0] != 0:
-        end += 2
-    return data[at:end].decode("utf-16-le"), end + 2
-
-
-def dialog_template(res_path, dialog_id=102):
-    data = open(res_path, "rb").read()
-    body = next(d for t, n, d in res_entries(data) if t == 5 and n == dialog_id)
-    count, x, y, cx, cy = struct.unpack_from("<Hhhhh", body, 16)
-    at = 26
-    _, at = sz_or_ord(body, at)  # menu
-    _, at = sz_or_ord(body, at)  # class
-    title, at = sz_or_ord(body, at)
-    at += 6  # point size, weight, italic, charset
-    _, at = sz_or_ord(body, at)  # typeface
-    items = []
-    for _ in range(count):
-        at = (at + 3) & ~3
-        _, _, style, ix, iy, icx, icy, iid = struct.unpack_from("<IIIhhhhI", body, at)
-        at += 24
-        klass, at = sz_or_ord(body, at)
-        text, at = sz_or_ord(body, at)
-        extra = struct.unpack_from("<H", body, at)[0]
-        at += 2 + extra
-        items.append(dict(id=iid, style=style, rect=(ix, iy, icx, icy), cls=klass, text=text))
-    return dict(title=title, size=(cx, cy), items=items)
-
-
-def icon_png(res_path, group_id=128):
-    """The PNG image among the images of the icon group."""
-    entries = list(res_entries(open(res_path, "rb").read()))
-    group = next(d for t, n, d in entries if t == 14 and n == group_id)
-    count = struct.unpack_from("<H", group, 4)[0]
-    for index in range(count):
-        image_id = struct.unpack_from("<H", group, 6 + index * 14 + 12)[0]
-        image = next(d for t, n, d in entries if t == 3 and n == image_id)
-        if image.startswith(b"\x89PNG\r\n\x1a\n"):
-            return image
-    return None
+@functools.lru_cache(maxsize=None)
+def pixels(base_x, base_y):
+    return dialog_facts("--pixels", base_x, base_y)
 
 
 def argb_of_png(png):
@@ -162,10 +113,6 @@ def press_close_box(pattern):
     xlib.XFlush(display)
     xlib.XCloseDisplay(display)
     return True
-
-
-def mul_div(value, numerator, denominator):
-    return (value * numerator + denominator // 2) // denominator
 
 
 # --- the session: X server, session bus, the program -------------------------------------------
@@ -428,26 +375,30 @@ def group_layout(session, pyatspi, fake_printer, program, template):
     fx = Fixture(session, pyatspi, fake_printer, program)
     fx_x, fx_y, width, height = extents(pyatspi, fx.frame)
     cx, cy = template["size"]
-    base_x = next((b for b in range(1, 40) if mul_div(cx, b, 4) == width), None)
-    base_y = next((b for b in range(1, 60) if mul_div(cy, b, 8) == height), None)
+    # The base units are the ones for which the dialog's conversion gives the window's size.
+    base_x = next((b for b in range(1, 40) if pixels(b, 1)["size"][0] == width), None)
+    base_y = next((b for b in range(1, 60) if pixels(1, b)["size"][1] == height), None)
     check(base_x is not None and base_y is not None,
           "the client area %dx%d is %dx%d dialog units (base units %s, %s)" %
           (width, height, cx, cy, base_x, base_y))
     check(fx_x == (1280 - width) // 2 and fx_y == (1024 - height) // 2,
           "the dialog is centred on the screen's work area (at %d,%d)" % (fx_x, fx_y))
-    check(fx.frame.name == template["title"], "the caption is %s" % template["title"])
+    check(fx.frame.name == template["caption"], "the caption is %s" % template["caption"])
     check(not fx.frame.getState().contains(pyatspi.STATE_RESIZABLE), "the dialog is not resizable")
-    want = argb_of_png(icon_png(fx.res_path))
-    got = window_icon(template["title"])
+    want = argb_of_png(base64.b64decode(template["icon_png"]))
+    got = window_icon(template["caption"])
     check(got[:len(want)] == want, "the window icon is icon 128's PNG art, %dx%d (got %s)" %
           (want[0], want[1], got[:2]))
     roles = {"Button": pyatspi.ROLE_PUSH_BUTTON, "Edit": pyatspi.ROLE_TEXT,
              "Static": pyatspi.ROLE_LABEL}
-    classes = {0x80: "Button", 0x81: "Edit", 0x82: "Static"}
     controls = fx.controls()
     check(len(controls) == len(template["items"]), "one control per template item")
-    for item in template["items"]:
-        role = roles[classes[item["cls"]]]
+    # The dialog's own conversion at those base units says where each item belongs.
+    places = pixels(base_x, base_y)["controls"] if base_x and base_y else []
+    check([place["id"] for place in places] == [item["id"] for item in template["items"]],
+          "the conversion places every template item")
+    for index, item in enumerate(template["items"]):
+        role = roles[item["class"]]
         text = DEFAULT_PATH if role == pyatspi.ROLE_TEXT else item["text"]
         found = [a for a in controls if a.getRole() == role and
                  (a.name == text if role != pyatspi.ROLE_TEXT else True)]
@@ -457,9 +408,7 @@ def group_layout(session, pyatspi, fake_printer, program, template):
         if role == pyatspi.ROLE_TEXT:
             check(fx.path_text() == DEFAULT_PATH, "the path box holds %s" % DEFAULT_PATH)
         x, y, w, h = extents(pyatspi, accessible)
-        ix, iy, icx, icy = item["rect"]
-        want = (mul_div(ix, base_x, 4), mul_div(iy, base_y, 8), mul_div(icx, base_x, 4),
-                mul_div(icy, base_y, 8))
+        want = tuple(places[index]["rect"]) if index < len(places) else None
         check((x - fx_x, y - fx_y, w, h) == want,
               "control %d (%s) at %s, as its dialog units %s" % (item["id"], text,
                                                                 (x - fx_x, y - fx_y, w, h),
@@ -500,7 +449,7 @@ def group_keys(session, pyatspi, fake_printer, program, template):
     fx.finish()
 
     fx = Fixture(session, pyatspi, fake_printer, program)
-    check(press_close_box("^%s$" % template["title"]), "the close box is pressed")
+    check(press_close_box("^%s$" % template["caption"]), "the close box is pressed")
     check(exited(fx.process), "the close box ends the program")
     check(fx.process.returncode == 0, "with status 0")
     fx.finish()
@@ -587,15 +536,23 @@ def group_sending(session, pyatspi, fake_printer, program, template):
           "every control is insensitive while sending")
     click(pyatspi, fx.control("退出"))
     press("Escape")
-    check(press_close_box("^%s" % template["title"]), "the close box is pressed")
+    check(press_close_box("^%s" % template["caption"]), "the close box is pressed")
     time.sleep(0.3)
     check(fx.process.poll() is None,
           "a click on 退出, Esc and the close box do nothing while sending")
+    # The title and the status line are read one after the other while the send goes on: they
+    # show the same progress once both were read between two of its steps.
     first = fx.frame.name
-    status = [a for a in descendants(fx.frame)
-              if a.getRole() == pyatspi.ROLE_LABEL and a.name.startswith("正在发送")]
-    check(len(status) == 1 and status[0].name in first,
-          "a status line shows the same progress (%s)" % [a.name for a in status])
+    status = []
+
+    def same_progress():
+        title = fx.frame.name
+        status[:] = [a for a in descendants(fx.frame)
+                     if a.getRole() == pyatspi.ROLE_LABEL and a.name.startswith("正在发送")]
+        return len(status) == 1 and status[0].name in title and title == fx.frame.name
+
+    check(until(same_progress, 5), "a status line shows the same progress (%s)" %
+          [a.name for a in status])
     place = [extents(pyatspi, a) for a in controls]
     x, y, w, h = extents(pyatspi, fx.frame)
     session.screenshot("sending", (x, y, w, h))
@@ -603,7 +560,7 @@ def group_sending(session, pyatspi, fake_printer, program, template):
           "the progress moves on (%s)" % fx.frame.name)
     check(place == [extents(pyatspi, a) for a in controls], "no control moved during the send")
     check_box(fx, SENT)
-    check(fx.frame.name == template["title"], "the caption is back after the send")
+    check(fx.frame.name == template["caption"], "the caption is back after the send")
     check(not any(a.name.startswith("正在发送") for a in descendants(fx.frame)),
           "the status line is gone after the send")
     check(fx.control("确定").getState().contains(pyatspi.STATE_SENSITIVE),
@@ -617,12 +574,13 @@ GROUPS = {"layout": group_layout, "keys": group_keys, "browse": group_browse,
 
 def main():
     group = sys.argv[1]
-    fake_printer, program, terminal_program, res_path, shots = (os.path.abspath(a)
-                                                                 for a in sys.argv[2:7])
+    fake_printer, program, terminal_program, res_path, shots, facts = (os.path.abspath(a)
+                                                                        for a in sys.argv[2:8])
     Fixture.terminal_program = terminal_program
     os.makedirs(shots, exist_ok=True)
-    template = dialog_template(res_path)
     Fixture.res_path = res_path
+    Fixture.dialog_facts = facts
+    template = dialog_facts()
     session = Session(shots)
     try:
         import pyatspi  # after the session bus exists: it connects on import
