@@ -7,6 +7,7 @@
 #include "discovery/port_name.h"
 #include "discovery/setup_owners.h"
 #include "discovery/usbprint.h"
+#include "linux/json_text.h"
 #include "platform/linux/utf8.h"
 #include "transfer/printer_ids.h"
 
@@ -50,24 +51,6 @@ std::string Upper(std::string text) {
 
 std::string Or(const std::wstring& text, const char* absent) {
   return text.empty() ? absent : Utf8FromWide(text.c_str());
-}
-
-std::string JsonText(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
 }
 
 std::string JsonTextOrNull(const std::wstring& text) {

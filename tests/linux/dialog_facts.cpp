@@ -18,27 +18,12 @@
 #include "formats/resource_file.h"
 #include "formats/text.h"
 #include "linux/dialog_layout.h"
+#include "linux/json_text.h"
 #include "res/resource.h"
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
+using terminal::JsonText;
 
 std::string Base64(const pe::Bytes& bytes) {
   static constexpr char kDigits[] =
@@ -63,18 +48,18 @@ std::string Rect(int x, int y, int width, int height) {
 }
 
 std::string TemplateFacts(const pe::DialogTemplate& dialog, const pe::Bytes& png) {
-  std::string json = "{\"caption\": " + Quoted(pe::Utf8(dialog.title)) + ", \"size\": [" +
+  std::string json = "{\"caption\": " + JsonText(pe::Utf8(dialog.title)) + ", \"size\": [" +
                      std::to_string(dialog.cx) + ", " + std::to_string(dialog.cy) +
                      "], \"items\": [";
   for (std::size_t i = 0; i < dialog.items.size(); ++i) {
     const pe::DialogItem& item = dialog.items[i];
     json += (i ? ", " : "") + std::string("{\"id\": ") + std::to_string(item.id) +
-            ", \"class\": " + Quoted(pe::ClassName(item.windowClass)) +
-            ", \"text\": " + Quoted(pe::Utf8(item.title.name)) +
+            ", \"class\": " + JsonText(pe::ClassName(item.windowClass)) +
+            ", \"text\": " + JsonText(pe::Utf8(item.title.name)) +
             ", \"rect\": " + Rect(item.x, item.y, item.cx, item.cy) +
             ", \"style\": " + std::to_string(item.style) + "}";
   }
-  return json + "], \"icon_png\": " + Quoted(Base64(png)) + "}";
+  return json + "], \"icon_png\": " + JsonText(Base64(png)) + "}";
 }
 
 std::string PixelFacts(const desktop::Layout& layout, desktop::BaseUnits base) {
