@@ -6,10 +6,12 @@
 fact() {
   local folder line value
   folder="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/facts"
-  if ! line=$(cat "$folder"/*.h | grep -m1 "^#define TAVI_$1 \""); then
+  # No pipe: under pipefail a reader that stops at the first match would fail its writer.
+  if ! line=$(grep -h -m1 "^#define TAVI_$1 \"" "$folder"/*.h); then
     echo "facts: $folder has no fact $1" >&2
     return 1
   fi
+  line=${line%%$'\n'*}
   value=${line#*\"}
   value=${value%\"}
   printf '%s' "${value//\\\\/\\}"
