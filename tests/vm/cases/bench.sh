@@ -76,4 +76,32 @@ echo "figure native 64 KiB write loop (dd): $native s ($(rate "$native")); round
 echo "figure Linux program: $linux s ($(rate "$linux")); rounds: ${linuxes[*]}"
 echo "figure dd / Linux program: $(ratio "$native" "$linux")"
 stop_tool
+
+# Two printers of ours: --all to both at once against two single sends, one after the other.
+# shellcheck source=tests/vm/cases/gadgets.sh
+. /src/tests/vm/cases/gadgets.sh
+gadgets_up || fail "three printer gadgets"
+timed_both() {  # COMMAND...: its wall-clock seconds, with both gadgets draining
+  local first second
+  dd if=/dev/g_printer0 of=/dev/null bs=64k 2>/dev/null &
+  first=$!
+  dd if=/dev/g_printer1 of=/dev/null bs=64k 2>/dev/null &
+  second=$!
+  { time "$@" >/dev/null 2>&1; } 2>&1
+  kill "$first" "$second" 2>/dev/null
+}
+# shellcheck disable=SC2317  # called through timed_both
+singles() {
+  /native/linux/tavi_marlo --port USB000 "$image" && /native/linux/tavi_marlo --port USB001 "$image"
+}
+alls=() pairs=()
+for ((round = 1; round <= rounds; round++)); do
+  alls+=("$(timed_both /native/linux/tavi_marlo --all "$image")")
+  pairs+=("$(timed_both singles)")
+done
+all=$(echo "${alls[*]}" | median)
+pair=$(echo "${pairs[*]}" | median)
+echo "figure --all to two printers: $all s; rounds: ${alls[*]}"
+echo "figure two single sends, one after the other: $pair s; rounds: ${pairs[*]}"
+echo "figure two single sends / --all: $(ratio "$pair" "$all")"
 finish

@@ -2,7 +2,7 @@
 # The Linux program's terminal form on the same kernel's USB printer driver: it lists the printer
 # gadget among the present printers, sends it exactly the file, and gives the documented exit
 # status and reason when the node is busy, when the user may not open it, and when the printer is
-# unplugged mid-image.
+# unplugged mid-image. Before that, the terminal package's udev rule is tried on both nodes.
 # shellcheck source=tests/vm/cases/session.sh
 . /src/tests/vm/cases/session.sh
 readonly tool=/native/linux/tavi_marlo
@@ -41,6 +41,43 @@ ln -s "$other/functions/printer.usb0" "$other/configs/c.1/"
 echo dummy_udc.1 >"$other/UDC"
 tries=0
 until [ -c /dev/usb/lp1 ] || ((tries++ > 100)); do sleep 0.1; done
+
+# The terminal package's udev rule among Debian's own (udev's, and systemd's seat rules, which
+# grant a uaccess-tagged node to the user at the seat), tried by udevadm on both usblp nodes: the
+# gadget's gets the tag, our rule's group lp and mode, and the seat rules' uaccess step; the
+# other printer's gets no tag at all. udevadm test applies the node's owner and mode, and runs
+# nothing named by RUN.
+rules=/lib/udev/rules.d
+install -m 644 /native/linux/packaging/60-tavi-marlo.rules "$rules/"
+lp_gid=$(getent group lp | cut -d: -f3)
+for node in lp0 lp1; do
+  timeout 120 udevadm test --action=add "/sys/class/usbmisc/$node" >"/out/udev-$node.txt" \
+    2>"/out/udev-$node.log"
+  echo "note udevadm test $node: status $?, $(grep -a -E '^(CURRENT_)?TAGS=|^run: ' \
+    "/out/udev-$node.txt" | tr '\n' ' ')"
+done
+# The tags of the line NAME=:TAG:TAG: in FILE, sorted, one a line.
+tags_of() { sed -n "s/^$1=//p" "$2" | tr ':' '\n' | sed '/^$/d' | sort; }
+check "udev: the gadget's node is tagged uaccess and seat" \
+  [ "$(tags_of TAGS /out/udev-lp0.txt | tr '\n' ' ')" = "seat uaccess " ]
+check "udev: the gadget's node has those tags now" \
+  [ "$(tags_of CURRENT_TAGS /out/udev-lp0.txt | tr '\n' ' ')" = "seat uaccess " ]
+check "udev: the seat rules grant it to the user at the seat" grep -qx "run: 'uaccess'" /out/udev-lp0.txt
+# udevadm names each rule by the file it read (Debian's /lib is /usr/lib) and its line.
+ours="/usr$rules/60-tavi-marlo.rules"
+check "udev: our rule gives the gadget's node the group lp" \
+  grep -qE "^lp0: $ours:[0-9]+ GROUP $lp_gid\$" /out/udev-lp0.log
+check "udev: our rule gives it mode 0660" grep -qE "^lp0: $ours:[0-9]+ MODE 0660\$" /out/udev-lp0.log
+check "udev: the node is set root, lp, 0660" \
+  grep -qx "lp0: Setting permissions /dev/usb/lp0, uid=0, gid=$lp_gid, mode=0660" /out/udev-lp0.log
+check "udev: /dev/usb/lp0 is root:lp 0660" [ "$(stat -c '%U:%G %a' /dev/usb/lp0)" = "root:lp 660" ]
+check "udev: the other printer's node has no tags" \
+  [ -z "$(tags_of TAGS /out/udev-lp1.txt)$(tags_of CURRENT_TAGS /out/udev-lp1.txt)" ]
+check "udev: the seat rules grant the other printer to nobody" \
+  bash -c '! grep -q uaccess /out/udev-lp1.txt && ! grep -q "^lp1: .*uaccess" /out/udev-lp1.log'
+check "udev: our rule was read for the other printer too" \
+  grep -qx "Reading rules file: $ours" /out/udev-lp1.log
+check "udev: and left it alone" bash -c "! grep -q '^lp1: $ours' /out/udev-lp1.log"
 
 run "$tool" --list
 printf '%s\n' "$out" >/out/list.txt

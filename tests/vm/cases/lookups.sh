@@ -9,31 +9,6 @@ session_start
 readonly ours='USB\VID_0525&PID_A4A8'
 readonly other='USB\VID_0525&PID_0000'
 
-# printer.sh registers and unplugs one printer per Wine command (several seconds each in the VM);
-# with this stand-in for wine on the PATH its registry changes are gathered into one file instead,
-# imported at once.
-mkdir -p /tmp/batch
-cat >/tmp/batch/wine <<'SHIM'
-#!/bin/sh
-batch=/tmp/batch/all.reg
-[ -s $batch ] || printf 'Windows Registry Editor Version 5.00\r\n\r\n' >$batch
-case "$1 $2" in
-  "reg import")
-    path=$(printf '%s' "$3" | sed 's/^Z://; s|\\|/|g')
-    tail -n +2 "$path" >>$batch ;;
-  "reg delete")
-    printf '[-%s]\r\n\r\n' "$(printf '%s' "$3" | sed 's/^HKLM\\/HKEY_LOCAL_MACHINE\\/')" >>$batch ;;
-  *) exec /usr/bin/wine "$@" ;;
-esac
-SHIM
-chmod +x /tmp/batch/wine
-batched() { PATH=/tmp/batch:$PATH /src/tools/printer.sh "$@"; }
-import_batch() {
-  timeout 600 wine reg import 'Z:\tmp\batch\all.reg' >/dev/null 2>&1
-  local rc=$?
-  rm -f /tmp/batch/all.reg
-  return $rc
-}
 step() { echo "note $(uptime_seconds) s: $*"; }
 
 # scenario NAME PORT_ASKED WANT_PORT WANT_PATH_OF INSTANCE=PORT...: registers the printers in a
@@ -41,19 +16,22 @@ step() { echo "note $(uptime_seconds) s: $*"; }
 scenario() {
   local name=$1 asked=$2 want_port=$3 want_path_of=$4
   shift 4
+  # One Wine command registers them all: one per printer took most of the case's time in the VM.
   local printer
-  for printer in "$@"; do
-    batched attach "$WINEPREFIX" "${printer%=*}" "${printer##*=}" - ||
-      { fail "$name: registering ${printer%=*}"; return; }
-  done
-  step "$name: $# printers listed"
-  import_batch || { fail "$name: importing the registrations"; return; }
+  step "$name: $# printers"
+  for printer in "$@"; do printf '%s %s -\n' "${printer%=*}" "${printer##*=}"; done |
+    /src/tools/printer.sh attach-all "$WINEPREFIX" || { fail "$name: registering the printers"; return; }
   step "$name: registered"
-  local build
+  # The two builds' probes only read the registry: side by side, on the VM's two cores.
+  local build probes=()
   for build in i686 x64; do
-    timeout 120 wine "/$build/tavi_probe.exe" port A4A8 0525 >"/out/$name-$build.txt" 2>/dev/null
-    timeout 120 wine "/$build/tavi_probe.exe" path "$asked" >>"/out/$name-$build.txt" 2>/dev/null
+    {
+      timeout 120 wine "/$build/tavi_probe.exe" port A4A8 0525
+      timeout 120 wine "/$build/tavi_probe.exe" path "$asked"
+    } >"/out/$name-$build.txt" 2>/dev/null &
+    probes+=($!)
   done
+  wait "${probes[@]}"
   step "$name: probed"
   check "$name: the i686 and x64 lookups agree" diff "/out/$name-i686.txt" "/out/$name-x64.txt"
   check "$name: port lookup gives '$want_port'" \
@@ -64,8 +42,8 @@ scenario() {
   fi
   check "$name: path lookup of $asked gives '$want_path'" \
     [ "$(value_of path <"/out/$name-i686.txt")" = "$want_path" ]
-  for printer in "$@"; do batched detach "$WINEPREFIX" "${printer%=*}"; done
-  import_batch || fail "$name: unplugging the printers"
+  for printer in "$@"; do printf '%s\n' "${printer%=*}"; done |
+    /src/tools/printer.sh detach-all "$WINEPREFIX" || fail "$name: unplugging the printers"
 }
 
 # many COUNT: COUNT-1 printers of another product, then ours, last in the registry's order.
