@@ -221,6 +221,7 @@ int SendAll(Console& console, const terminal::Arguments& arguments,
                                   [](const auto& stream) { return stream->Done(); });
     if (progress) {
       std::vector<std::pair<std::string, unsigned>> shares;
+      shares.reserve(streams.size());
       for (const auto& stream : streams) {
         shares.emplace_back(Utf8FromWide(stream->Printer().port.c_str()), stream->Percent());
       }

@@ -185,6 +185,13 @@ std::vector<std::string> HeldInterfaces(const Roots& roots) {
   return held;
 }
 
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  std::string path = folder;
+  path += '/';
+  path += name;
+  return path;
+}
+
 unsigned Number(const std::optional<std::string>& text) {
   return text ? static_cast<unsigned>(std::strtoul(text->c_str(), nullptr, 10)) : 0;
 }
@@ -206,7 +213,7 @@ std::vector<UnheldPrinter> ListUnheldPrinters(const Roots& roots, const std::str
   for (const std::string& name : names) {
     // Interfaces are named DEVICE:CONFIG.INTERFACE; root hubs and dot entries carry no ids.
     if (name.empty() || name[0] == '.' || name.find(':') != std::string::npos) continue;
-    const std::string device = devices + "/" + name;
+    const std::string device = JoinPath(devices, name);
     const auto idVendor = Attribute(device, "idVendor");
     const auto idProduct = Attribute(device, "idProduct");
     if (!idVendor || !idProduct || Upper(*idVendor) != Upper(vendor) ||
@@ -222,7 +229,7 @@ std::vector<UnheldPrinter> ListUnheldPrinters(const Roots& roots, const std::str
     bool held = false;
     for (const std::string& other : names) {
       if (other.compare(0, name.size() + 1, name + ":") != 0) continue;
-      const std::string usbInterface = devices + "/" + other;
+      const std::string usbInterface = JoinPath(devices, other);
       if (Attribute(usbInterface, "bInterfaceClass") != std::optional<std::string>(kPrinterClass)) {
         continue;
       }
