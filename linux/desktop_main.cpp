@@ -5,10 +5,27 @@
 
 #include "linux/desktop_dialog.h"
 
+namespace {
+
+bool Is(const char* argument, const char* shortName, const char* longName) {
+  return std::strcmp(argument, shortName) == 0 || std::strcmp(argument, longName) == 0;
+}
+
+constexpr char kUsage[] =
+    "用法：%s [-v | --verbose]   （在桌面上打开升级对话框）\n"
+    "      %s --help | --version\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Answered without a display.
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
+    if (Is(argv[i], "-V", "--version")) {
       std::printf("%s %s\n", TAVI_DIALOG_PROGRAM, TAVI_VERSION);
+      return 0;
+    }
+    if (Is(argv[i], "-h", "--help")) {
+      std::printf(kUsage, TAVI_DIALOG_PROGRAM, TAVI_DIALOG_PROGRAM);
       return 0;
     }
   }
@@ -18,12 +35,11 @@ int main(int argc, char** argv) {
   }
   bool verbose = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-v") == 0 || std::strcmp(argv[i], "--verbose") == 0) {
-      verbose = true;
-    } else {
-      std::fprintf(stderr, "用法：%s [-v | --verbose | --version]\n", TAVI_DIALOG_PROGRAM);
+    if (!Is(argv[i], "-v", "--verbose")) {
+      std::fprintf(stderr, kUsage, TAVI_DIALOG_PROGRAM, TAVI_DIALOG_PROGRAM);
       return 2;
     }
+    verbose = true;
   }
   return desktop::RunDialog(verbose);
 }
