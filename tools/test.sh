@@ -11,6 +11,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/tools/setup.sh"
+# The VM's image needs only the sources and Debian's archive: built (or found cached) while the
+# trees build; its ctest entry then waits for it and reports it.
+mkdir -p "$root/build"
+"$root/tests/vm/vm.sh" image >"$root/build/vm-image.log" 2>&1 &
+image=$!
+trap 'kill "$image" 2>/dev/null || true' EXIT
 "$root/tools/build.sh"
 cd "$root/build/native"
 ctest --output-on-failure --timeout 1800 -j "$(nproc)"
