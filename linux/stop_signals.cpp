@@ -1,11 +1,11 @@
 #include "linux/stop_signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
+#include <atomic>
+#include <thread>
 
 #include "linux/console.h"
 
@@ -15,40 +15,53 @@ namespace {
 constexpr char kNotice[] =
     "tavi_marlo: 收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。\n";
 
-volatile std::sig_atomic_t stopRequested = 0;
-volatile std::sig_atomic_t progressShown = 0;
+std::atomic<bool> stopRequested{false};
+std::atomic<bool> progressShown{false};
 
-// Async-signal-safe: a flag, sigaction(2) and write(2). Both signals get their default action
-// back, so the second one, of either kind, ends the program even while a write to a printer that
-// takes nothing blocks.
-extern "C" void OnStopSignal(int /*signal*/) {
-  const int saved = errno;
-  stopRequested = 1;
+sigset_t StopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
+// The first signal asks the send to stop and says so at once; the second ends the program by
+// its default action, whatever the printer is doing.
+void AwaitStopSignals(sigset_t signals) {
+  int signal = 0;
+  if (sigwait(&signals, &signal) != 0) return;
+  stopRequested = true;
+  if (progressShown) WriteAll(STDERR_FILENO, "\n", 1);
+  WriteAll(STDERR_FILENO, kNotice, sizeof kNotice - 1);
+  if (sigwait(&signals, &signal) != 0) return;
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
-  sigaction(SIGINT, &fallback, nullptr);
-  sigaction(SIGTERM, &fallback, nullptr);
-  if (progressShown != 0) WriteAll(STDERR_FILENO, "\n", 1);
-  WriteAll(STDERR_FILENO, kNotice, sizeof kNotice - 1);
-  errno = saved;
+  sigaction(signal, &fallback, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+  raise(signal);
 }
 
 }  // namespace
 
 void CatchStopSignals() {
-  struct sigaction action = {};
-  action.sa_handler = OnStopSignal;
-  // Restarted, so that the chunk in flight goes on being written after the notice.
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // Blocked in every thread but the one that waits for them: a signal that interrupted a write
+  // to the printer's driver would leave the transfer in flight uncounted (usblp completes it
+  // after the write gave a short count), and a write that went on from that count would send
+  // those bytes twice. Threads made later inherit the mask.
+  // Their default action first: a program started in the background inherits them ignored,
+  // and an ignored signal need not reach sigwait.
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(SIGINT, &fallback, nullptr);
+  sigaction(SIGTERM, &fallback, nullptr);
+  const sigset_t signals = StopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread(AwaitStopSignals, signals).detach();
 }
 
-bool StopRequested() { return stopRequested != 0; }
+bool StopRequested() { return stopRequested; }
 
-void SetProgressShown(bool shown) { progressShown = shown ? 1 : 0; }
+void SetProgressShown(bool shown) { progressShown = shown; }
 
 }  // namespace terminal

@@ -4,7 +4,8 @@
 
 namespace terminal {
 
-// Installs the handlers for SIGINT and SIGTERM.
+// Blocks SIGINT and SIGTERM in this thread and the threads it makes from now on, and waits for
+// them on a thread of its own. Called before the send's threads are made.
 void CatchStopSignals();
 
 // True once the first signal came.

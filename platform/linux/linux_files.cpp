@@ -124,8 +124,9 @@ BOOL LinuxPlatform::WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DW
   if (fd < 0) return FALSE;
   if (buffer == nullptr && toWrite != 0) return Fail(ERROR_INVALID_USER_BUFFER);
   // As a synchronous write to a device on Windows: done only when all of it was taken, or the
-  // device failed, and then nothing counts as written. A partial write (a signal caught while
-  // the driver was taking the chunk, or the printer going away) goes on from where it stopped.
+  // device failed, and then nothing counts as written. A partial write goes on from where it
+  // stopped. (After a signal, usblp's count leaves out the transfer still in flight, which it
+  // completes later: a caller that catches signals keeps them away from its writing threads.)
   DWORD took = 0;
   while (took < toWrite) {
     const ssize_t wrote = ::write(fd, static_cast<const BYTE*>(buffer) + took, toWrite - took);

@@ -118,10 +118,12 @@ check "unplug during --all: the failure is the second printer's" \
   grep -q "^USB001（/dev/usb/lp1）：$failed$" /tmp/tool.err
 check "the second gadget is plugged in again" gadget_plug 2
 
-# Ctrl-C during --all: each stream completes its chunk in flight, and then stops.
+# Ctrl-C during --all: each stream completes its chunk in flight, and then stops. The signal
+# goes to the program itself: timeout would pass it on to its whole process group too, a second
+# Ctrl-C.
 head -c $((64 * 1024 * 1024)) /dev/urandom >"$large"
 read_all
-timeout 300 "$tool" --all "$large" >/tmp/tool.out 2>/tmp/tool.err &
+"$tool" --all "$large" >/tmp/tool.out 2>/tmp/tool.err &
 program=$!
 grows_to /tmp/received-1 $((1024 * 1024)) 60
 kill -INT "$program"
