@@ -15,16 +15,6 @@ wchar_t FoldAZ(wchar_t c) {
   return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
 }
 
-// Whole texts, without regard to case of the letters A to Z only; null counts as empty.
-bool EqualIgnoringCaseAZ(const wchar_t* left, const wchar_t* right) {
-  if (left == nullptr) left = L"";
-  if (right == nullptr) right = L"";
-  for (; FoldAZ(*left) == FoldAZ(*right); ++left, ++right) {
-    if (*left == L'\0') return true;
-  }
-  return false;
-}
-
 bool FillField(const wchar_t* instanceId, const wchar_t* marker,
                wchar_t (&field)[kIdentifierChars + 1]) {
   const wchar_t* found = std::wcsstr(instanceId, marker);
@@ -34,6 +24,15 @@ bool FillField(const wchar_t* instanceId, const wchar_t* marker,
 }
 
 }  // namespace
+
+bool EqualIgnoringCaseAZ(const wchar_t* left, const wchar_t* right) {
+  if (left == nullptr) left = L"";
+  if (right == nullptr) right = L"";
+  for (; FoldAZ(*left) == FoldAZ(*right); ++left, ++right) {
+    if (*left == L'\0') return true;
+  }
+  return false;
+}
 
 DeviceIds ReadDeviceIds(const wchar_t* instanceId) {
   DeviceIds ids;

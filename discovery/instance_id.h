@@ -20,6 +20,10 @@ struct DeviceIds {
   wchar_t product[kIdentifierChars + 1] = {};
 };
 
+// Whole texts, without regard to the case of the letters A to Z only; null counts as empty. Port
+// names and identifier fields are compared so.
+bool EqualIgnoringCaseAZ(const wchar_t* left, const wchar_t* right);
+
 // Up to four characters after each marker, fewer where the identifier ends sooner.
 DeviceIds ReadDeviceIds(const wchar_t* instanceId);
 

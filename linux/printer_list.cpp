@@ -42,13 +42,6 @@ std::wstring InterfacePath(platform::Platform& os, HDEVINFO set, SP_DEVINFO_DATA
   return path;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 std::string Or(const std::wstring& text, const char* absent) {
   return text.empty() ? absent : Utf8FromWide(text.c_str());
 }
@@ -60,8 +53,6 @@ std::string JsonTextOrNull(const std::wstring& text) {
 std::string JsonTextOrNull(const std::string& text) {
   return text.empty() ? "null" : JsonText(text);
 }
-
-bool SameIgnoringCaseAZ(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
 
 }  // namespace
 
@@ -96,8 +87,8 @@ std::vector<Printer> FindPrinters(platform::Platform& os, const platform::linux_
   for (UnheldPrinter& unheld : platform::linux_os::ListUnheldPrinters(
            roots, Utf8FromWide(transfer::kVendorId), Utf8FromWide(transfer::kProductId))) {
     Printer printer;
-    printer.vendor = WideFromUtf8(Upper(unheld.vendor));
-    printer.product = WideFromUtf8(Upper(unheld.product));
+    printer.vendor = WideFromUtf8(unheld.vendor);
+    printer.product = WideFromUtf8(unheld.product);
     printer.ours = true;
     printer.unheld = std::move(unheld);
     printers.push_back(std::move(printer));
@@ -116,7 +107,7 @@ std::vector<Printer> OursReachable(const std::vector<Printer>& printers) {
 const Printer* PrinterNamed(const std::vector<Printer>& printers, const std::string& name) {
   for (const Printer& printer : printers) {
     if (!printer.reachable) continue;
-    if (SameIgnoringCaseAZ(Utf8FromWide(printer.port.c_str()), name) ||
+    if (discovery::EqualIgnoringCaseAZ(printer.port.c_str(), WideFromUtf8(name).c_str()) ||
         Utf8FromWide(printer.node.c_str()) == name) {
       return &printer;
     }

@@ -84,14 +84,16 @@ bool TerminalClears() {
   return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
+// The progress line on standard error, when that is a terminal; null otherwise.
+std::unique_ptr<terminal::ProgressLine> TerminalProgress(Console& console) {
+  if (isatty(STDERR_FILENO) != 1) return nullptr;
+  return std::make_unique<terminal::ProgressLine>(
+      [&console](const std::string& text) { console.Err(text); }, TerminalWidth, TerminalClears());
+}
+
 class TerminalWatcher final : public runner::Watcher {
  public:
-  explicit TerminalWatcher(Console& console) {
-    if (isatty(STDERR_FILENO) != 1) return;
-    m_progress = std::make_unique<terminal::ProgressLine>(
-        [&console](const std::string& text) { console.Err(text); }, TerminalWidth,
-        TerminalClears());
-  }
+  explicit TerminalWatcher(Console& console) : m_progress(TerminalProgress(console)) {}
 
   void Progress(std::uint64_t sent, std::uint64_t total) override {
     if (!m_progress) return;
@@ -205,12 +207,7 @@ int SendAll(Console& console, const terminal::Arguments& arguments,
     TellUnheld(console, printers);
     return terminal::kNoPrinter;
   }
-  std::unique_ptr<terminal::ProgressLine> progress;
-  if (isatty(STDERR_FILENO) == 1) {
-    progress = std::make_unique<terminal::ProgressLine>(
-        [&console](const std::string& text) { console.Err(text); }, TerminalWidth,
-        TerminalClears());
-  }
+  const std::unique_ptr<terminal::ProgressLine> progress = TerminalProgress(console);
   std::vector<std::unique_ptr<Stream>> streams;
   streams.reserve(ours.size());
   for (const terminal::Printer& printer : ours) {

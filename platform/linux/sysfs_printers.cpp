@@ -224,8 +224,8 @@ std::vector<UnheldPrinter> ListUnheldPrinters(const Roots& roots, const std::str
     printer.name = name;
     printer.bus = Number(Attribute(device, "busnum"));
     printer.device = Number(Attribute(device, "devnum"));
-    printer.vendor = *idVendor;
-    printer.product = *idProduct;
+    printer.vendor = Upper(*idVendor);
+    printer.product = Upper(*idProduct);
     bool held = false;
     for (const std::string& other : names) {
       if (other.compare(0, name.size() + 1, name + ":") != 0) continue;

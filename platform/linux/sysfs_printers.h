@@ -30,7 +30,7 @@ struct UnheldPrinter {
   std::string name;  // the device's sysfs name, as <sys>/bus/usb/devices/NAME
   unsigned bus = 0;
   unsigned device = 0;
-  std::string vendor;  // idVendor and idProduct as sysfs spells them
+  std::string vendor;  // idVendor and idProduct in upper case, as instance identifiers spell them
   std::string product;
   std::string printerInterface;  // the sysfs name of its first printer interface; empty if none
   std::string driver;            // the driver bound to that interface; empty if none
