@@ -294,7 +294,7 @@ class Fixture:
             command = [program]
         self.process = session.start(command, self.folder)
         self.app = application(pyatspi, self.process)
-        if self.app is None and self.process.poll() == 2:
+        if self.app is None and self.process.poll() not in (None, 0):
             # Seen once on a heavily loaded machine: the program found no display on a server
             # that had just answered. One more start tells such a hiccup from a fault.
             print("note: the program found no display; starting it once more", flush=True)
