@@ -42,15 +42,40 @@ session_start() {
   local tries=0
   until [ -e /tmp/.X11-unix/X1 ] || ((tries++ > 100)); do sleep 0.1; done
   timeout 60 wineserver -p >>/tmp/wine.log 2>&1
+  driver_start
   echo "note Wine session ready at $(uptime_seconds) s"
 }
 session_stop() {
+  exec 7>&- 8<&-
   timeout 30 wineserver -k >/dev/null 2>&1
   timeout 30 wineserver -w >/dev/null 2>&1
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null
 }
 
-drive() { timeout 300 wine "$driver" "$@"; }
+# drive NAME ARGS...: one command of the driver, its output and its exit code. One driver
+# serves the whole payload, a command a line: each Wine process start costs seconds here.
+driver_pid=
+driver_start() {
+  rm -f /tmp/driver.in /tmp/driver.out
+  mkfifo /tmp/driver.in /tmp/driver.out
+  wine "$driver" serve </tmp/driver.in >/tmp/driver.out 2>>/tmp/driver.log &
+  driver_pid=$!
+  exec 7>/tmp/driver.in 8</tmp/driver.out
+}
+drive() {
+  kill -0 "$driver_pid" 2>/dev/null || return 125
+  local IFS=$'\t' line
+  printf '%s\n' "$*" >&7
+  while IFS= read -r -t 300 line <&8; do
+    case $line in
+      exit=*) return "${line#exit=}" ;;
+      *) printf '%s\n' "$line" ;;
+    esac
+  done
+  # Stuck or gone: the commands after this one fail at once.
+  kill "$driver_pid" 2>/dev/null
+  return 124
+}
 
 # The dialog, once the tool has shown it: its first start in a cold VM can take a while.
 wait_dialog() {

@@ -2,9 +2,14 @@
 // would (reads controls, types a path, presses buttons, answers message boxes). One command per
 // run; results are printed as "key=value" lines in UTF-8, and the exit code is 0 on success.
 // The command table below is the usage; a run without a known command prints it.
+//
+// "tavi_driver serve" runs one command per line of standard input instead (UTF-8, the name and
+// its arguments separated by tabs), ending each command's output with "exit=CODE": a Wine
+// process start costs seconds under software emulation, so a script pays for one.
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdio>
 #include <cwchar>
 
 #include "commands.h"
@@ -70,7 +75,55 @@ int Usage() {
     Line(std::wstring(L"usage=tavi_driver ") + command.name + L" " + command.form + L"    " +
          command.what);
   }
+  Line(L"usage=tavi_driver serve    the commands above, one a line of input, tab-separated");
   return Fail(L"usage");
+}
+
+int Run(const std::wstring& name, const Args& args) {
+  for (const Command& command : kCommands) {
+    if (Fits(command, name, args)) return command.run(args);
+  }
+  return Usage();
+}
+
+std::wstring Wide(const std::string& utf8) {
+  const int chars =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(chars), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), chars);
+  return text;
+}
+
+// One line of standard input without its line end; false at the end of input.
+bool ReadLine(std::string& line) {
+  line.clear();
+  char part[4096];
+  while (std::fgets(part, sizeof part, stdin) != nullptr) {
+    line += part;
+    if (!line.empty() && line.back() == '\n') {
+      line.pop_back();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+  }
+  return !line.empty();
+}
+
+int Serve() {
+  std::string line;
+  while (ReadLine(line)) {
+    Args words;
+    const std::wstring text = Wide(line);
+    std::size_t begin = 0;
+    for (std::size_t tab; (tab = text.find(L'\t', begin)) != std::wstring::npos; begin = tab + 1) {
+      words.push_back(text.substr(begin, tab - begin));
+    }
+    words.push_back(text.substr(begin));
+    const int rc = Run(words[0], Args(words.begin() + 1, words.end()));
+    Line(L"exit=" + Number(rc));
+    Flush();
+  }
+  return 0;
 }
 
 }  // namespace
@@ -78,20 +131,14 @@ int Usage() {
 
 int wmain(int argc, wchar_t** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
   int rc = 0;
   if (argc < 2) {
     rc = driver::Usage();
+  } else if (argc == 2 && std::wcscmp(argv[1], L"serve") == 0) {
+    rc = driver::Serve();
   } else {
-    const std::wstring name = argv[1];
-    const driver::Args args(argv + 2, argv + argc);
-    const driver::Command* found = nullptr;
-    for (const auto& command : driver::kCommands) {
-      if (driver::Fits(command, name, args)) {
-        found = &command;
-        break;
-      }
-    }
-    rc = found != nullptr ? found->run(args) : driver::Usage();
+    rc = driver::Run(argv[1], driver::Args(argv + 2, argv + argc));
   }
   driver::Flush();
   return rc;
