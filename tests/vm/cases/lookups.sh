@@ -25,10 +25,8 @@ scenario() {
   # The two builds' probes only read the registry: side by side, on the VM's two cores.
   local build probes=()
   for build in i686 x64; do
-    {
-      timeout 120 wine "/$build/tavi_probe.exe" port A4A8 0525
-      timeout 120 wine "/$build/tavi_probe.exe" path "$asked"
-    } >"/out/$name-$build.txt" 2>/dev/null &
+    timeout 120 wine "/$build/tavi_probe.exe" port A4A8 0525 path "$asked" \
+      >"/out/$name-$build.txt" 2>/dev/null &
     probes+=($!)
   done
   wait "${probes[@]}"
