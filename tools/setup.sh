@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs, from Debian's archive, whatever the build and the tests need and this machine lacks.
 # Safe to run again: it installs nothing when everything is there.
+#   setup.sh       everything
+#   setup.sh vm    only what building the test VM's image needs (tests/vm/recipe/build.sh), so
+#                  that the image can build while the rest installs
 set -euo pipefail
 
+vm_needed=(qemu-system-x86 debootstrap kmod cpio)
 needed=(
   cmake make g++ libgtest-dev
   g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
@@ -11,9 +15,14 @@ needed=(
   fonts-wine zlib1g-dev shellcheck clang-format
   pkg-config umockdev libumockdev-dev
   libgtk-3-dev python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-x11 xdotool x11-utils
-  qemu-system-x86 debootstrap kmod cpio
   dpkg-dev lintian desktop-file-utils appstream bash-completion man-db groff-base
+  "${vm_needed[@]}"
 )
+case "${1:-}" in
+  '') ;;
+  vm) needed=("${vm_needed[@]}") ;;
+  *) sed -n '2,7p' "$0" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${needed[@]}"; do
@@ -29,6 +38,9 @@ if ((${#missing[@]})); then
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
+  # Lists fetched within the hour are fresh enough: the test command runs this twice.
+  if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*Packages*' -mmin -60 -print -quit)" ]; then
+    apt-get update -q
+  fi
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

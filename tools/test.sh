@@ -10,13 +10,15 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-"$root/tools/setup.sh"
-# The VM's image needs only the sources and Debian's archive: built (or found cached) while the
-# trees build; its ctest entry then waits for it and reports it.
+# The VM's image needs only its own few packages, the sources and Debian's archive: built (or
+# found cached) while the rest installs and the trees build; its ctest entry then waits for it
+# and reports it.
+"$root/tools/setup.sh" vm
 mkdir -p "$root/build"
 "$root/tests/vm/vm.sh" image >"$root/build/vm-image.log" 2>&1 &
 image=$!
 trap 'kill "$image" 2>/dev/null || true' EXIT
+"$root/tools/setup.sh"
 "$root/tools/build.sh"
 cd "$root/build/native"
 ctest --output-on-failure --timeout 1800 -j "$(nproc)"

@@ -2,7 +2,8 @@
 # Builds the VM's kernel, initramfs and root image from Debian's archive into DEST (a new folder):
 #   DEST/vmlinuz DEST/initrd.img DEST/root.img DEST/kernel-version
 # Runs as root on the host, which executes no 32-bit code: the i386 packages are only unpacked
-# here and configured on the VM's first boot. Nothing is installed on the host itself.
+# here and configured on the VM's first boot. Nothing is installed on the host itself, and the
+# host's apt is not used (the test command installs with it meanwhile).
 #   build.sh DEST [MIRROR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,18 +22,6 @@ cleanup() {
 trap cleanup EXIT
 step() { echo "vm-build: $(date +%T) $*"; }
 
-step "kernel"
-package=$(apt-cache depends linux-image-amd64 | sed -n 's/^ *Depends: \(linux-image-[0-9].*-amd64\)$/\1/p' | head -1)
-[ -n "$package" ] || { echo "vm-build: no current linux-image-*-amd64 in the archive" >&2; exit 1; }
-(cd "$dest" && apt-get download -q "$package" >"$dest/download.log" 2>&1) ||
-  { cat "$dest/download.log" >&2; exit 1; }
-dpkg-deb -x "$dest/$package"_*.deb "$dest/kernel"
-rm -f "$dest/$package"_*.deb
-version=$(ls "$dest/kernel/lib/modules")
-echo "$version" >"$dest/kernel-version"
-cp "$dest/kernel/boot/vmlinuz-$version" "$dest/vmlinuz"
-depmod -b "$dest/kernel" "$version"
-
 step "root: debootstrap $suite from $mirror"
 amd64=() i386=()
 while read -r name; do
@@ -46,6 +35,20 @@ chmod +x "$root/usr/sbin/policy-rc.d"
 in_root() { chroot "$root" env DEBIAN_FRONTEND=noninteractive LC_ALL=C "$@"; }
 in_root dpkg --add-architecture i386
 in_root apt-get update -q >/dev/null
+
+# The kernel through the root's own apt, which leaves the host's free for its own installs.
+step "kernel"
+package=$(in_root apt-cache depends linux-image-amd64 | sed -n 's/^ *Depends: \(linux-image-[0-9].*-amd64\)$/\1/p' | head -1)
+[ -n "$package" ] || { echo "vm-build: no current linux-image-*-amd64 in the archive" >&2; exit 1; }
+in_root sh -c "cd /tmp && apt-get download -q $package" >"$dest/download.log" 2>&1 ||
+  { cat "$dest/download.log" >&2; exit 1; }
+dpkg-deb -x "$root/tmp/$package"_*.deb "$dest/kernel"
+rm -f "$root/tmp/$package"_*.deb
+version=$(ls "$dest/kernel/lib/modules")
+echo "$version" >"$dest/kernel-version"
+cp "$dest/kernel/boot/vmlinuz-$version" "$dest/vmlinuz"
+depmod -b "$dest/kernel" "$version"
+
 step "root: ${amd64[*]}"
 in_root apt-get install -y -q --no-install-recommends "${amd64[@]}" >"$dest/apt.log" 2>&1 ||
   { tail -20 "$dest/apt.log" >&2; exit 1; }
