@@ -11,7 +11,11 @@
 /* Below HKEY_LOCAL_MACHINE: one key per interface class, and below it one per interface. */
 #define TAVI_DEVICE_CLASSES_KEY "SYSTEM\\CurrentControlSet\\Control\\DeviceClasses"
 
-/* The value below an interface's Device Parameters key that holds the N of its port name USBnnn. */
+/* Below an interface's key (the interface class's key, then the device path with each \ as #):
+   the key of the interface's parameters. */
+#define TAVI_INTERFACE_KEY_TAIL "\\#\\Device Parameters"
+
+/* The value below that key that holds the N of its port name USBnnn. */
 #define TAVI_PORT_NUMBER_VALUE "Port Number"
 
 /* The printer this tool upgrades: its USB vendor and product identifiers as Windows' instance

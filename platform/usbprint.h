@@ -80,7 +80,7 @@ constexpr bool SameGuid(const GUID& left, const GUID& right) {
 // The interface key, below HKEY_LOCAL_MACHINE:
 //   <kDeviceClassesKey>\<class text>\<device path, each \ as #><kInterfaceKeyTail>
 constexpr const wchar_t* kDeviceClassesKey = L"" TAVI_DEVICE_CLASSES_KEY;
-constexpr const wchar_t* kInterfaceKeyTail = L"\\#\\Device Parameters";
+constexpr const wchar_t* kInterfaceKeyTail = L"" TAVI_INTERFACE_KEY_TAIL;
 // Its value that holds the port's number, a REG_DWORD.
 constexpr const wchar_t* kPortNumberValue = L"" TAVI_PORT_NUMBER_VALUE;
 

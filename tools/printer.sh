@@ -28,9 +28,11 @@ readonly interface_class interface_class_lower=${interface_class,,}
 # The interface keys of the class, below HKEY_LOCAL_MACHINE.
 class_key="$(fact DEVICE_CLASSES_KEY)\\$interface_class"
 readonly class_key
-# The value of an interface's Device Parameters key that holds its port number.
+# An interface's key of parameters, below its own key, and the value there that holds its port
+# number.
+interface_key_tail=$(fact INTERFACE_KEY_TAIL)
 port_number_value=$(fact PORT_NUMBER_VALUE)
-readonly port_number_value
+readonly interface_key_tail port_number_value
 # Any setup class will do; Wine ignores a device without one.
 readonly device_class='{4d36e979-e325-11ce-bfc1-08002be10318}'
 
@@ -47,7 +49,7 @@ keys_of() {  # instance, port number, linked (0 or 1)
   printf '[%s\\#\\Control]\r\n' "$key"
   printf '"Linked"=dword:%08x\r\n\r\n' "$linked"
   if [ "$port" != nokey ]; then
-    printf '[%s\\#\\Device Parameters]\r\n' "$key"
+    printf '[%s%s]\r\n' "$key" "$interface_key_tail"
     if [ "$port" != - ]; then printf '"%s"=dword:%08x\r\n' "$port_number_value" "$port"; fi
     printf '\r\n'
   fi
