@@ -144,21 +144,27 @@ TEST_F(TransferTest, AFileHeldOpenByAnotherProgram) {
   EXPECT_EQ(ReadFile(m_sink).size(), 0U);
 }
 
-// A printer that is a device, as a real one is, rather than a file: each write to it is followed
+// Printers that are devices, as a real one is, rather than files: each write to one is followed
 // by the wait until it took the bytes, which a device that takes everything passes at once.
-TEST_F(TransferTest, ADeviceTakesTheWholeImage) {
-  AttachPrinter("/dev/null");
-  WriteImage(Image(3 * kChunk + 1));
+struct DevicePrinter {
+  const char* device;
+  std::size_t bytes;
+  const std::string* told;
+};
+
+class DevicePrinterTest : public TransferTest,
+                          public ::testing::WithParamInterface<DevicePrinter> {};
+
+TEST_P(DevicePrinterTest, TellsWhatTheDeviceTook) {
+  AttachPrinter(GetParam().device);
+  WriteImage(Image(GetParam().bytes));
   StartTool();
-  EXPECT_EQ(Confirm(), kSent);
+  EXPECT_EQ(Confirm(), *GetParam().told);
 }
 
-TEST_F(TransferTest, AFullDeviceFailsTheSend) {
-  AttachPrinter("/dev/full");
-  WriteImage(Image(3 * kChunk));
-  StartTool();
-  EXPECT_EQ(Confirm(), kSendFailed);
-}
+INSTANTIATE_TEST_SUITE_P(Devices, DevicePrinterTest,
+                         ::testing::Values(DevicePrinter{"/dev/null", 3 * kChunk + 1, &kSent},
+                                           DevicePrinter{"/dev/full", 3 * kChunk, &kSendFailed}));
 
 TEST_F(TransferTest, AShortWriteFailsTheSend) {
   if (geteuid() != 0) GTEST_SKIP() << "a small file system needs root to mount";
