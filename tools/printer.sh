@@ -10,7 +10,8 @@
 #       unlinked     the device is present but its interface is not
 #   printer.sh detach PREFIX INSTANCE_ID
 #       unplugs it again: its keys and its device link go
-#   printer.sh attach-all PREFIX    (lines 'INSTANCE_ID PORT_NUMBER SINK [unlinked]' on stdin)
+#   printer.sh attach-all PREFIX    (lines 'INSTANCE_ID PORT_NUMBER SINK [unlinked]' on stdin;
+#                                    a line '- INSTANCE_ID' unplugs that one first)
 #   printer.sh detach-all PREFIX    (lines 'INSTANCE_ID' on stdin)
 #       the same for many printers with one registry import (one Wine command)
 #   printer.sh path INSTANCE_ID
@@ -90,22 +91,30 @@ attach() {
 
 # Many printers, one Wine command: in the test VM each Wine command takes seconds.
 attach_all() {
-  local prefix=$1 instance port sink flag linked reg
+  local prefix=$1 instance port sink flag linked reg removals keys
   local -a printers=()
-  reg=$(mktemp --suffix=.reg)
-  reg_header >"$reg"
+  removals=$(mktemp) keys=$(mktemp)
   while read -r instance port sink flag; do
     [ -n "$instance" ] || continue
+    if [ "$instance" = - ]; then
+      removal_of "$port" >>"$removals"
+      rm -f "$prefix/dosdevices/$(device_name "${port//\\/#}")"
+      continue
+    fi
     if [ -z "$sink" ]; then
       echo "printer: attach-all: '$instance' wants a PORT_NUMBER and a SINK" >&2
-      rm -f "$reg"
+      rm -f "$removals" "$keys"
       return 2
     fi
     linked=1
     [ "$flag" = unlinked ] && linked=0
-    keys_of "$instance" "$port" "$linked" >>"$reg"
+    keys_of "$instance" "$port" "$linked" >>"$keys"
     printers+=("$instance" "$sink")
   done
+  reg=$(mktemp --suffix=.reg)
+  # The removals first: a printer may be unplugged and plugged in again in one import.
+  { reg_header; cat "$removals" "$keys"; } >"$reg"
+  rm -f "$removals" "$keys"
   import "$prefix" "$reg" $((60 + ${#printers[@]})) "registering $((${#printers[@]} / 2)) printers" ||
     return 1
   local i

@@ -12,15 +12,21 @@ readonly other='USB\VID_0525&PID_0000'
 step() { echo "note $(uptime_seconds) s: $*"; }
 
 # scenario NAME PORT_ASKED WANT_PORT WANT_PATH_OF INSTANCE=PORT...: registers the printers in a
-# registry without printers, runs both probes and unplugs them again.
+# registry without printers (the previous scenario's unplugged in the same import) and runs both
+# probes.
+previous=()
 scenario() {
   local name=$1 asked=$2 want_port=$3 want_path_of=$4
   shift 4
   # One Wine command registers them all: one per printer took most of the case's time in the VM.
   local printer
   step "$name: $# printers"
-  for printer in "$@"; do printf '%s %s -\n' "${printer%=*}" "${printer##*=}"; done |
-    /src/tools/printer.sh attach-all "$WINEPREFIX" || { fail "$name: registering the printers"; return; }
+  {
+    for printer in "${previous[@]}"; do printf -- '- %s\n' "$printer"; done
+    for printer in "$@"; do printf '%s %s -\n' "${printer%=*}" "${printer##*=}"; done
+  } | /src/tools/printer.sh attach-all "$WINEPREFIX" || { fail "$name: registering the printers"; return; }
+  previous=()
+  for printer in "$@"; do previous+=("${printer%=*}"); done
   step "$name: registered"
   # The two builds' probes only read the registry: side by side, on the VM's two cores.
   local build probes=()
@@ -40,8 +46,6 @@ scenario() {
   fi
   check "$name: path lookup of $asked gives '$want_path'" \
     [ "$(value_of path <"/out/$name-i686.txt")" = "$want_path" ]
-  for printer in "$@"; do printf '%s\n' "${printer%=*}"; done |
-    /src/tools/printer.sh detach-all "$WINEPREFIX" || fail "$name: unplugging the printers"
 }
 
 # many COUNT: COUNT-1 printers of another product, then ours, last in the registry's order.
