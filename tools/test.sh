@@ -19,6 +19,8 @@ mkdir -p "$root/build"
 image=$!
 trap 'kill "$image" 2>/dev/null || true' EXIT
 "$root/tools/setup.sh"
-"$root/tools/build.sh"
+# The image is the longest path of the command: the builds and the tests that overlap it yield
+# to it (on a machine of few cores they would otherwise starve its first boot).
+nice -n 5 "$root/tools/build.sh"
 cd "$root/build/native"
-ctest --output-on-failure --timeout 1800 -j "$(nproc)"
+nice -n 5 ctest --output-on-failure --timeout 1800 -j "$(nproc)"

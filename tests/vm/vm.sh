@@ -60,7 +60,7 @@ boot() {  # image, payload (path inside the VM), log, timeout, writable?, shares
   list=$(IFS=,; echo "${tags[*]}")
   [ "$snapshot" = snapshot ] && args+=(-snapshot)
   local rc=0
-  nice -n 10 timeout --kill-after=10 "$limit" qemu-system-x86_64 \
+  timeout --kill-after=10 "$limit" qemu-system-x86_64 \
     -accel tcg,thread=multi -cpu max,-smap -smp 2 -m 4096 -nographic -no-reboot -nic none \
     -kernel "$kernel_dir/vmlinuz" -initrd "$kernel_dir/initrd.img" \
     -append "console=ttyS0 panic=-1 quiet loglevel=3 tavi.payload=$payload tavi.shares=$list ${TAVI_VM_APPEND:-}" \
