@@ -213,23 +213,26 @@ struct Bed::Impl {
   pid_t child = -1;
   int depth = 0;  // runs under way, one started from another's callback
   bool otherUser = false;
+  // The program as the other user runs it: the build tree may sit in a home that other users
+  // cannot enter (root's, on Debian).
+  std::string otherUsersTool;
 };
 
-Bed::Bed() : impl_(std::make_unique<Impl>()) { impl_->testbed = umockdev_testbed_new(); }
+Bed::Bed() : m_impl(std::make_unique<Impl>()) { m_impl->testbed = umockdev_testbed_new(); }
 
 Bed::~Bed() {
-  for (auto& attached : impl_->printers) {
+  for (auto& attached : m_impl->printers) {
     Abandon(*attached);
     if (attached->handler != nullptr) g_object_unref(attached->handler);
     if (attached->master >= 0) close(attached->master);
     if (attached->slave >= 0) close(attached->slave);
   }
-  g_object_unref(impl_->testbed);
+  g_object_unref(m_impl->testbed);
 }
 
 FakePrinter& Bed::Add(const FakePrinter& printer) {
   GError* error = nullptr;
-  if (!umockdev_testbed_add_from_string(impl_->testbed, Description(printer).c_str(), &error)) {
+  if (!umockdev_testbed_add_from_string(m_impl->testbed, Description(printer).c_str(), &error)) {
     const std::string message = error->message;
     g_error_free(error);
     throw std::runtime_error("umockdev description: " + message);
@@ -237,8 +240,8 @@ FakePrinter& Bed::Add(const FakePrinter& printer) {
   auto attached = std::make_unique<Attached>();
   attached->printer = printer;
   if (printer.unheld) {
-    impl_->printers.push_back(std::move(attached));
-    return impl_->printers.back()->printer;
+    m_impl->printers.push_back(std::move(attached));
+    return m_impl->printers.back()->printer;
   }
   if (printer.nullSink || printer.kernelNode) {
     std::string target = "/dev/null";
@@ -258,26 +261,26 @@ FakePrinter& Bed::Add(const FakePrinter& printer) {
     if (unlink(node.c_str()) != 0 || symlink(target.c_str(), node.c_str()) != 0) {
       throw std::runtime_error("cannot link " + node + " to " + target);
     }
-    impl_->printers.push_back(std::move(attached));
-    return impl_->printers.back()->printer;
+    m_impl->printers.push_back(std::move(attached));
+    return m_impl->printers.back()->printer;
   }
-  attached->options = &impl_->options;
-  attached->child = &impl_->child;
+  attached->options = &m_impl->options;
+  attached->child = &m_impl->child;
   attached->handler = umockdev_ioctl_base_new();
   g_signal_connect(attached->handler, "handle-write", G_CALLBACK(OnWrite), attached.get());
   g_signal_connect(attached->handler, "client-connected", G_CALLBACK(OnConnected), attached.get());
   const std::string node = "/dev/usb/lp" + std::to_string(printer.number);
-  if (!umockdev_testbed_attach_ioctl(impl_->testbed, node.c_str(), attached->handler, &error)) {
+  if (!umockdev_testbed_attach_ioctl(m_impl->testbed, node.c_str(), attached->handler, &error)) {
     const std::string message = error->message;
     g_error_free(error);
     throw std::runtime_error("umockdev attach: " + message);
   }
-  impl_->printers.push_back(std::move(attached));
-  return impl_->printers.back()->printer;
+  m_impl->printers.push_back(std::move(attached));
+  return m_impl->printers.back()->printer;
 }
 
 std::string Bed::Node(unsigned number) const {
-  gchar* root = umockdev_testbed_get_root_dir(impl_->testbed);
+  gchar* root = umockdev_testbed_get_root_dir(m_impl->testbed);
   const std::string node = std::string(root) + "/dev/usb/lp" + std::to_string(number);
   g_free(root);
   return node;
@@ -289,7 +292,7 @@ void Bed::RemoveNode(unsigned number) {
 }
 
 void Bed::RunAsOtherUser() {
-  gchar* root = umockdev_testbed_get_root_dir(impl_->testbed);
+  gchar* root = umockdev_testbed_get_root_dir(m_impl->testbed);
   const std::string dir = root;
   g_free(root);
   // Folders open to all, and the preload's sockets too; the nodes below are set after.
@@ -301,13 +304,17 @@ void Bed::RunAsOtherUser() {
     if (entry->is_socket(ignored)) chmod(entry->path().c_str(), 0777);
   }
   chmod(dir.c_str(), 0755);
-  for (const auto& attached : impl_->printers) chmod(Node(attached->printer.number).c_str(), 0600);
-  impl_->otherUser = true;
+  for (const auto& attached : m_impl->printers) chmod(Node(attached->printer.number).c_str(), 0600);
+  m_impl->otherUsersTool = dir + "/" + std::filesystem::path(TAVI_LINUX_EXE).filename().string();
+  std::filesystem::copy_file(TAVI_LINUX_EXE, m_impl->otherUsersTool,
+                             std::filesystem::copy_options::overwrite_existing);
+  chmod(m_impl->otherUsersTool.c_str(), 0755);
+  m_impl->otherUser = true;
 }
 
 ToolRun Bed::RunTool(const std::vector<std::string>& arguments, ErrorStream errorStream,
                      RunOptions options) {
-  std::vector<std::string> argv = {TAVI_LINUX_EXE};
+  std::vector<std::string> argv = {m_impl->otherUser ? m_impl->otherUsersTool : TAVI_LINUX_EXE};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return RunProgram(argv, errorStream, std::move(options));
 }
@@ -369,7 +376,7 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
     for (const auto& variable : options.environment) {
       setenv(variable.first.c_str(), variable.second.c_str(), 1);
     }
-    if (impl_->otherUser &&
+    if (m_impl->otherUser &&
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(126);
     }
@@ -378,13 +385,13 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
     _exit(127);
   }
   // A run started from another's callback stands in for it until it is over.
-  const pid_t outerChild = impl_->child;
-  RunOptions outerOptions = std::move(impl_->options);
-  impl_->child = child;
-  impl_->options = std::move(options);
-  if (++impl_->depth == 1) {
+  const pid_t outerChild = m_impl->child;
+  RunOptions outerOptions = std::move(m_impl->options);
+  m_impl->child = child;
+  m_impl->options = std::move(options);
+  if (++m_impl->depth == 1) {
     // Kernel nodes are read while a run is under way, so that the testbed can be quiet after.
-    for (auto& attached : impl_->printers) {
+    for (auto& attached : m_impl->printers) {
       if (attached->master < 0) continue;
       attached->lastTick = g_get_monotonic_time();
       attached->allowance = 0;
@@ -419,13 +426,13 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
       exited = true;
       run.seconds = static_cast<double>(g_get_monotonic_time() - started) / G_USEC_PER_SEC;
     }
-    if (!exited && impl_->options.whileRunning) impl_->options.whileRunning(run.err, child);
+    if (!exited && m_impl->options.whileRunning) m_impl->options.whileRunning(run.err, child);
     if (!g_main_context_pending(context)) g_usleep(200);
   }
   // What is still waiting for the last run is settled: its slow writes answered, so that the
   // testbed sees their clients go, and what it left at kernel nodes taken.
-  if (impl_->depth == 1) {
-    for (auto& attached : impl_->printers) Abandon(*attached);
+  if (m_impl->depth == 1) {
+    for (auto& attached : m_impl->printers) Abandon(*attached);
   }
   // The testbed learns of the child's opens asynchronously: let it catch up, until it has been
   // quiet for a while.
@@ -443,9 +450,9 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
   if (errStream.open) g_source_remove(errSource);
   close(out[0]);
   close(err[0]);
-  --impl_->depth;
-  impl_->child = outerChild;
-  impl_->options = std::move(outerOptions);
+  --m_impl->depth;
+  m_impl->child = outerChild;
+  m_impl->options = std::move(outerOptions);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   run.peakMemoryKiB = usage.ru_maxrss;

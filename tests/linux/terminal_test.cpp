@@ -44,28 +44,28 @@ class Folder {
  public:
   Folder() {
     char pattern[] = "/tmp/tavi-images-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+    if (mkdtemp(pattern) != nullptr) m_path = pattern;
   }
   ~Folder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(m_path, ignored);
   }
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
 
   // An image whose chunks all differ.
   std::string Image(std::size_t bytes) {
-    std::string path = path_ + "/fw-" + std::to_string(bytes) + ".acl";
+    std::string path = m_path + "/fw-" + std::to_string(bytes) + ".acl";
     const std::vector<BYTE> content = test_support::Bytes(bytes);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(bytes));
     return path;
   }
-  std::string Missing() const { return path_ + "/missing.acl"; }
+  std::string Missing() const { return m_path + "/missing.acl"; }
   // A path of `length` bytes down folders whose names, and the file's, have at most `longest`
   // bytes; with `bytes`, made, and the file holding an image of that size.
   std::string Deep(std::size_t length, std::size_t longest, std::size_t bytes) {
-    std::string path = path_;
+    std::string path = m_path;
     // Each folder leaves room for at least a slash and a one-byte file name.
     while (length - path.size() - 1 > longest) {
       path += "/" + std::string(std::min(longest, length - path.size() - 3), 'd');
@@ -81,7 +81,7 @@ class Folder {
   }
 
  private:
-  std::string path_;
+  std::string m_path;
 };
 
 std::string ReadAll(const std::string& path) {
