@@ -32,5 +32,6 @@ export -p | grep -E '^declare -x (WINE[A-Z]*|LC_ALL)=' >/root/wine.env
 wine_env_stop
 timeout 60 wineserver -w || true
 # The prefix copies Wine's DLLs; links instead keep the image small.
+echo "prepare: $(cut -d' ' -f1 /proc/uptime) s: prefix booted; linking its copies of Wine's files"
 hardlink -q /root/prefix /usr/lib/x86_64-linux-gnu/wine /usr/lib/i386-linux-gnu/wine
-echo "prepare: prefix ready, $(du -sh /root/prefix | cut -f1)"
+echo "prepare: $(cut -d' ' -f1 /proc/uptime) s: prefix ready, $(du -sh /root/prefix | cut -f1)"
