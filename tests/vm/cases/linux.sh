@@ -122,7 +122,8 @@ image=$held_image
 # The node held open by another program: usblp admits one opener.
 (exec sleep 60) 3>/dev/usb/lp0 &
 holder=$!
-sleep 0.5
+tries=0
+until [ -e "/proc/$holder/fd/3" ] || ((tries++ > 100)); do sleep 0.1; done
 run "$tool" "$image"
 kill "$holder"
 wait "$holder" 2>/dev/null
