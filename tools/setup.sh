@@ -21,7 +21,7 @@ needed=(
 case "${1:-}" in
   '') ;;
   vm) needed=("${vm_needed[@]}") ;;
-  *) sed -n '2,7p' "$0" >&2; exit 2 ;;
+  *) sed -n '2,6p' "$0" >&2; exit 2 ;;
 esac
 
 missing=()
