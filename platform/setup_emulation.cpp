@@ -51,28 +51,22 @@ const SetupEmulation::OpenSet* SetupEmulation::FindSet(HDEVINFO set) {
 }
 
 // Records carry their member's position plus one, so that a zeroed record names nothing.
-bool SetupEmulation::DeviceIndexOf(const OpenSet& set, const SP_DEVINFO_DATA* device,
-                                   std::size_t& index) {
-  if (device == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-  if (device->cbSize != sizeof(SP_DEVINFO_DATA)) return Fail(ERROR_INVALID_USER_BUFFER);
-  if (device->Reserved == 0 || device->Reserved > set.devices.size()) {
-    return Fail(ERROR_INVALID_PARAMETER);
-  }
-  index = static_cast<std::size_t>(device->Reserved - 1);
+template <typename Record>
+bool SetupEmulation::PositionOf(const Record* record, std::size_t count, std::size_t& position) {
+  if (record == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+  if (record->cbSize != sizeof(Record)) return Fail(ERROR_INVALID_USER_BUFFER);
+  if (record->Reserved == 0 || record->Reserved > count) return Fail(ERROR_INVALID_PARAMETER);
+  position = static_cast<std::size_t>(record->Reserved - 1);
   return true;
 }
 
-bool SetupEmulation::InterfacePositionOf(const OpenSet& set,
-                                         const SP_DEVICE_INTERFACE_DATA* deviceInterface,
-                                         std::size_t& position) {
-  if (deviceInterface == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-  if (deviceInterface->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) {
-    return Fail(ERROR_INVALID_USER_BUFFER);
+template <typename Record>
+bool SetupEmulation::Fillable(const Record* record) {
+  if (record == nullptr) {
+    return Fail(m_rules.missingRecordIsWrongSize ? ERROR_INVALID_USER_BUFFER
+                                                 : ERROR_INVALID_PARAMETER);
   }
-  if (deviceInterface->Reserved == 0 || deviceInterface->Reserved > set.interfaces.size()) {
-    return Fail(ERROR_INVALID_PARAMETER);
-  }
-  position = static_cast<std::size_t>(deviceInterface->Reserved - 1);
+  if (record->cbSize != sizeof(Record)) return Fail(ERROR_INVALID_USER_BUFFER);
   return true;
 }
 
@@ -106,12 +100,7 @@ HDEVINFO SetupEmulation::SetupDiGetClassDevsW(const GUID* classGuid, DWORD flags
 BOOL SetupEmulation::SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex,
                                            SP_DEVINFO_DATA* device) {
   const OpenSet* open = FindSet(set);
-  if (open == nullptr) return FALSE;
-  if (device == nullptr) {
-    return Fail(m_rules.missingRecordIsWrongSize ? ERROR_INVALID_USER_BUFFER
-                                                 : ERROR_INVALID_PARAMETER);
-  }
-  if (device->cbSize != sizeof(SP_DEVINFO_DATA)) return Fail(ERROR_INVALID_USER_BUFFER);
+  if (open == nullptr || !Fillable(device)) return FALSE;
   if (memberIndex >= open->devices.size()) return Fail(ERROR_NO_MORE_ITEMS);
   FillDevice(*open, memberIndex, *device);
   return TRUE;
@@ -122,7 +111,7 @@ BOOL SetupEmulation::SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* 
                                                  DWORD* requiredSize) {
   const OpenSet* open = FindSet(set);
   std::size_t index = 0;
-  if (open == nullptr || !DeviceIndexOf(*open, device, index)) return FALSE;
+  if (open == nullptr || !PositionOf(device, open->devices.size(), index)) return FALSE;
   const SetupDevice& found = open->devices[index].device;
   if (found.instanceIdError != ERROR_SUCCESS) return Fail(found.instanceIdError);
   const auto needed = static_cast<DWORD>(found.instanceId.size() + 1);
@@ -137,18 +126,11 @@ BOOL SetupEmulation::SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* 
                                                  const GUID* interfaceClass, DWORD memberIndex,
                                                  SP_DEVICE_INTERFACE_DATA* deviceInterface) {
   const OpenSet* open = FindSet(set);
-  if (open == nullptr) return FALSE;
-  if (deviceInterface == nullptr) {
-    return Fail(m_rules.missingRecordIsWrongSize ? ERROR_INVALID_USER_BUFFER
-                                                 : ERROR_INVALID_PARAMETER);
-  }
-  if (deviceInterface->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) {
-    return Fail(ERROR_INVALID_USER_BUFFER);
-  }
+  if (open == nullptr || !Fillable(deviceInterface)) return FALSE;
   const DWORD classError = m_source.InterfaceClassError(interfaceClass);
   if (classError != ERROR_SUCCESS) return Fail(classError);
   std::size_t deviceIndex = 0;
-  if (device != nullptr && !DeviceIndexOf(*open, device, deviceIndex)) return FALSE;
+  if (device != nullptr && !PositionOf(device, open->devices.size(), deviceIndex)) return FALSE;
   const DWORD injected = m_source.InterfaceError(memberIndex);
   if (injected != ERROR_SUCCESS) return Fail(injected);
   // The memberIndex-th linked interface of the device, or of the whole set.
@@ -171,7 +153,9 @@ BOOL SetupEmulation::SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
                                                       SP_DEVINFO_DATA* device) {
   const OpenSet* open = FindSet(set);
   std::size_t position = 0;
-  if (open == nullptr || !InterfacePositionOf(*open, deviceInterface, position)) return FALSE;
+  if (open == nullptr || !PositionOf(deviceInterface, open->interfaces.size(), position)) {
+    return FALSE;
+  }
   const std::size_t deviceIndex = open->interfaces[position].first;
   const SetupInterface& found =
       open->devices[deviceIndex].device.interfaces[open->interfaces[position].second];

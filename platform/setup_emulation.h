@@ -131,10 +131,13 @@ class SetupEmulation {
 
   BOOL Fail(DWORD error);
   const OpenSet* FindSet(HDEVINFO set);
-  // The index of the device a device record names, or false with the last error set.
-  bool DeviceIndexOf(const OpenSet& set, const SP_DEVINFO_DATA* device, std::size_t& index);
-  bool InterfacePositionOf(const OpenSet& set, const SP_DEVICE_INTERFACE_DATA* deviceInterface,
-                           std::size_t& position);
+  // The position a record of the set names (SP_DEVINFO_DATA or SP_DEVICE_INTERFACE_DATA, among
+  // `count`), or false with the last error set.
+  template <typename Record>
+  bool PositionOf(const Record* record, std::size_t count, std::size_t& position);
+  // Whether a record to be filled in is given and of its own size; false with the last error set.
+  template <typename Record>
+  bool Fillable(const Record* record);
   static void FillDevice(const OpenSet& set, std::size_t index, SP_DEVINFO_DATA& device);
 
   SetupSource& m_source;
