@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "discovery/bounded_text.h"
+#include "platform/fold_az.h"
 
 namespace discovery {
 namespace {
@@ -10,10 +11,6 @@ namespace {
 constexpr const wchar_t* kVendorMarker = L"VID_";   // searched with case (StrStrW)
 constexpr const wchar_t* kProductMarker = L"PID_";  // searched with case, from the beginning
 constexpr std::size_t kMarkerChars = 4;
-
-wchar_t FoldAZ(wchar_t c) {
-  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
 
 bool FillField(const wchar_t* instanceId, const wchar_t* marker,
                wchar_t (&field)[kIdentifierChars + 1]) {
@@ -28,7 +25,7 @@ bool FillField(const wchar_t* instanceId, const wchar_t* marker,
 bool EqualIgnoringCaseAZ(const wchar_t* left, const wchar_t* right) {
   if (left == nullptr) left = L"";
   if (right == nullptr) right = L"";
-  for (; FoldAZ(*left) == FoldAZ(*right); ++left, ++right) {
+  for (; platform::FoldAZ(*left) == platform::FoldAZ(*right); ++left, ++right) {
     if (*left == L'\0') return true;
   }
   return false;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/fold_az.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/utf8.h"
 #include "platform/usbprint.h"
@@ -15,15 +16,11 @@ namespace {
 constexpr REGSAM kReadRights = KEY_QUERY_VALUE | 0x0008 /* KEY_ENUMERATE_SUB_KEYS */ |
                                0x0010 /* KEY_NOTIFY */ | 0x00020000 /* READ_CONTROL */;
 
-wchar_t Fold(wchar_t c) {
-  return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
 // `text` from `at` is `part`, without regard to the case of A-Z.
 bool HasAt(const std::wstring& text, std::size_t at, const std::wstring& part) {
   if (at + part.size() > text.size()) return false;
   for (std::size_t i = 0; i < part.size(); ++i) {
-    if (Fold(text[at + i]) != Fold(part[i])) return false;
+    if (FoldAZ(text[at + i]) != FoldAZ(part[i])) return false;
   }
   return true;
 }
