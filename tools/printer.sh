@@ -12,7 +12,6 @@
 #       unplugs it again: its keys and its device link go
 #   printer.sh attach-all PREFIX    (lines 'INSTANCE_ID PORT_NUMBER SINK [unlinked]' on stdin;
 #                                    a line '- INSTANCE_ID' unplugs that one first)
-#   printer.sh detach-all PREFIX    (lines 'INSTANCE_ID' on stdin)
 #       the same for many printers with one registry import (one Wine command)
 #   printer.sh path INSTANCE_ID
 #       the device path Wine gives the printer's interface
@@ -123,19 +122,6 @@ attach_all() {
   done
 }
 
-detach_all() {
-  local prefix=$1 instance reg count=0
-  reg=$(mktemp --suffix=.reg)
-  reg_header >"$reg"
-  while read -r instance; do
-    [ -n "$instance" ] || continue
-    removal_of "$instance" >>"$reg"
-    rm -f "$prefix/dosdevices/$(device_name "${instance//\\/#}")"
-    count=$((count + 1))
-  done
-  import "$prefix" "$reg" $((60 + count)) "unplugging $count printers"
-}
-
 detach() {
   local prefix=$1 instance=$2
   local mangled=${instance//\\/#}
@@ -182,7 +168,6 @@ case "${1:-}" in
   attach) shift; attach "$@" ;;
   detach) shift; detach "$@" ;;
   attach-all) shift; attach_all "$@" ;;
-  detach-all) shift; detach_all "$@" ;;
   path) shift; path "$@" ;;
   report) shift; report "$@" ;;
   *) awk 'NR > 1 && !/^#/ { exit } NR > 1' "$0" >&2; exit 2 ;;
