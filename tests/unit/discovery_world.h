@@ -42,6 +42,15 @@ inline const std::wstring kDeviceClassesKey = L"SYSTEM\\CurrentControlSet\\Contr
 // The value of an interface key that holds the port number.
 inline const std::wstring kPortNumberValue = L"Port Number";
 
+// A setup record (SP_DEVINFO_DATA, SP_DEVICE_INTERFACE_DATA) as a caller hands it over: zeroed,
+// its size field set.
+template <typename Record>
+Record SizedRecord() {
+  Record record = {};
+  record.cbSize = sizeof(record);
+  return record;
+}
+
 inline std::wstring Mangle(std::wstring path) {
   std::replace(path.begin(), path.end(), L'\\', L'#');
   return path;

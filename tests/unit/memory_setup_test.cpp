@@ -26,6 +26,7 @@ using discovery_test::kClassText;
 using discovery_test::KeyPath;
 using discovery_test::kPortNumberValue;
 using discovery_test::kUsbPrint;
+using discovery_test::SizedRecord;
 constexpr DWORD kInvalidData = 13;  // ERROR_INVALID_DATA, not among the seam's constants
 constexpr std::size_t kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
 
@@ -48,18 +49,8 @@ class MemorySetup : public testing::Test {
     return os.SetupDiGetClassDevsW(&kUsbPrint, nullptr, nullptr,
                                    DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   }
-  static SP_DEVINFO_DATA DeviceRecord() {
-    SP_DEVINFO_DATA d = {};
-    d.cbSize = sizeof(d);
-    return d;
-  }
-  static SP_DEVICE_INTERFACE_DATA InterfaceRecord() {
-    SP_DEVICE_INTERFACE_DATA i = {};
-    i.cbSize = sizeof(i);
-    return i;
-  }
   std::wstring PathAt(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD index) {
-    SP_DEVICE_INTERFACE_DATA i = InterfaceRecord();
+    SP_DEVICE_INTERFACE_DATA i = SizedRecord<SP_DEVICE_INTERFACE_DATA>();
     if (!os.SetupDiEnumDeviceInterfaces(set, device, &kUsbPrint, index, &i)) return L"<none>";
     std::vector<std::max_align_t> block(64);
     auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(block.data());
@@ -82,7 +73,7 @@ TEST_F(MemorySetup, InterfacesOverTheWholeSetInListedOrderAndPerDevice) {
   EXPECT_EQ(PathAt(set, nullptr, 3), L"<none>");
   EXPECT_EQ(os.GetLastError(), ERROR_NO_MORE_ITEMS);
 
-  SP_DEVINFO_DATA d = DeviceRecord();
+  SP_DEVINFO_DATA d = SizedRecord<SP_DEVINFO_DATA>();
   ASSERT_TRUE(os.SetupDiEnumDeviceInfo(set, 1, &d));
   EXPECT_EQ(PathAt(set, &d, 0), L"\\\\?\\b1");
   EXPECT_EQ(PathAt(set, &d, 1), L"<none>");
@@ -95,7 +86,7 @@ TEST_F(MemorySetup, InterfacesOverTheWholeSetInListedOrderAndPerDevice) {
 
 TEST_F(MemorySetup, DetailSizeQueryReportsTheSizeThenTheReadNeedsIt) {
   const HDEVINFO set = Open();
-  SP_DEVICE_INTERFACE_DATA i = InterfaceRecord();
+  SP_DEVICE_INTERFACE_DATA i = SizedRecord<SP_DEVICE_INTERFACE_DATA>();
   ASSERT_TRUE(os.SetupDiEnumDeviceInterfaces(set, nullptr, &kUsbPrint, 0, &i));
   DWORD size = 0;
   EXPECT_FALSE(os.SetupDiGetDeviceInterfaceDetailW(set, &i, nullptr, 0, &size, nullptr));
@@ -128,14 +119,14 @@ TEST_F(MemorySetup, InjectedFailures) {
   os.setup.interfaceErrorPastEnd = ERROR_GEN_FAILURE;
   const HDEVINFO set = Open();
 
-  SP_DEVINFO_DATA d = DeviceRecord();
+  SP_DEVINFO_DATA d = SizedRecord<SP_DEVINFO_DATA>();
   ASSERT_TRUE(os.SetupDiEnumDeviceInfo(set, 0, &d));
   wchar_t id[512] = L"untouched";
   EXPECT_FALSE(os.SetupDiGetDeviceInstanceIdW(set, &d, id, 512, nullptr));
   EXPECT_EQ(os.GetLastError(), kInvalidData);
   EXPECT_EQ(std::wstring(id), L"untouched");
 
-  SP_DEVICE_INTERFACE_DATA i = InterfaceRecord();
+  SP_DEVICE_INTERFACE_DATA i = SizedRecord<SP_DEVICE_INTERFACE_DATA>();
   ASSERT_TRUE(os.SetupDiEnumDeviceInterfaces(set, nullptr, &kUsbPrint, 0, &i));
   DWORD size = 0;
   EXPECT_FALSE(os.SetupDiGetDeviceInterfaceDetailW(set, &i, nullptr, 0, &size, nullptr));
@@ -161,7 +152,7 @@ TEST_F(MemorySetup, SetsAreDistinctSnapshotsAndDestroyedOnesAreRejected) {
   const HDEVINFO second = Open();
   EXPECT_NE(first, second);
   EXPECT_EQ(os.OpenDeviceSets(), 2u);
-  SP_DEVINFO_DATA d = DeviceRecord();
+  SP_DEVINFO_DATA d = SizedRecord<SP_DEVINFO_DATA>();
   EXPECT_TRUE(os.SetupDiEnumDeviceInfo(first, 2, &d));
   EXPECT_FALSE(os.SetupDiEnumDeviceInfo(second, 2, &d));
 

@@ -24,6 +24,7 @@ using discovery_test::kClassText;
 using discovery_test::KeyOf;
 using discovery_test::kPortNumberValue;
 using discovery_test::kUsbPrint;
+using discovery_test::SizedRecord;
 using platform::SameGuid;
 
 constexpr DWORD kPoison = 0xDEADBEEF;
@@ -199,12 +200,12 @@ class Harness {
     return set;
   }
   SP_DEVINFO_DATA Device(HDEVINFO set, DWORD index) {
-    SP_DEVINFO_DATA device = DeviceRecord();
+    SP_DEVINFO_DATA device = SizedRecord<SP_DEVINFO_DATA>();
     EXPECT_TRUE(m_os.SetupDiEnumDeviceInfo(set, index, &device));
     return device;
   }
   SP_DEVICE_INTERFACE_DATA Interface(HDEVINFO set, DWORD index) {
-    SP_DEVICE_INTERFACE_DATA deviceInterface = InterfaceRecord();
+    SP_DEVICE_INTERFACE_DATA deviceInterface = SizedRecord<SP_DEVICE_INTERFACE_DATA>();
     EXPECT_TRUE(
         m_os.SetupDiEnumDeviceInterfaces(set, nullptr, &kUsbPrint, index, &deviceInterface));
     return deviceInterface;
@@ -227,17 +228,6 @@ class Harness {
   }
   std::wstring KeyOfPrinter(std::size_t printer) const {
     return KeyOf(m_side.DevicePathOf(printer));
-  }
-
-  static SP_DEVINFO_DATA DeviceRecord() {
-    SP_DEVINFO_DATA device = {};
-    device.cbSize = sizeof(device);
-    return device;
-  }
-  static SP_DEVICE_INTERFACE_DATA InterfaceRecord() {
-    SP_DEVICE_INTERFACE_DATA deviceInterface = {};
-    deviceInterface.cbSize = sizeof(deviceInterface);
-    return deviceInterface;
   }
 
  private:
@@ -271,13 +261,13 @@ Answer DevicesInOrder(Harness& h, int) {
     EXPECT_TRUE(h.os().SetupDiGetDeviceInstanceIdW(set, &device, id, 512, nullptr));
     EXPECT_EQ(std::wstring(id), InstanceIdOf(kPrinters[i]));
   }
-  SP_DEVINFO_DATA device = Harness::DeviceRecord();
+  SP_DEVINFO_DATA device = SizedRecord<SP_DEVINFO_DATA>();
   return h.Bool(h.os().SetupDiEnumDeviceInfo(set, kCount, &device));
 }
 
 Answer DeviceRecordOfTheWrongSize(Harness& h, int delta) {
   const HDEVINFO set = h.Open();
-  SP_DEVINFO_DATA device = Harness::DeviceRecord();
+  SP_DEVINFO_DATA device = SizedRecord<SP_DEVINFO_DATA>();
   device.cbSize += delta;
   return h.Bool(h.os().SetupDiEnumDeviceInfo(set, 0, &device));
 }
@@ -288,7 +278,7 @@ Answer DeviceRecordMissing(Harness& h, int) {
 }
 
 Answer DevicesOfNoSet(Harness& h, int) {
-  SP_DEVINFO_DATA device = Harness::DeviceRecord();
+  SP_DEVINFO_DATA device = SizedRecord<SP_DEVINFO_DATA>();
   return h.Bool(h.os().SetupDiEnumDeviceInfo(INVALID_HANDLE_VALUE, 0, &device));
 }
 
@@ -331,7 +321,7 @@ Answer InstanceIdOfARecordOfTheWrongSize(Harness& h, int) {
 // A zeroed record, or one of another set beyond this set's end, names no member.
 Answer InstanceIdOfNoMember(Harness& h, int beyond) {
   const HDEVINFO set = h.Open();
-  SP_DEVINFO_DATA device = Harness::DeviceRecord();
+  SP_DEVINFO_DATA device = SizedRecord<SP_DEVINFO_DATA>();
   if (beyond) device.Reserved = kCount + 1;
   wchar_t id[512];
   return h.Bool(h.os().SetupDiGetDeviceInstanceIdW(set, &device, id, 512, nullptr));
@@ -352,7 +342,7 @@ Answer InterfacesOverTheSet(Harness& h, int) {
     EXPECT_TRUE(SameGuid(deviceInterface.InterfaceClassGuid, kUsbPrint));
     EXPECT_EQ(h.PathOf(set, deviceInterface), h.side().DevicePathOf(i));
   }
-  SP_DEVICE_INTERFACE_DATA deviceInterface = Harness::InterfaceRecord();
+  SP_DEVICE_INTERFACE_DATA deviceInterface = SizedRecord<SP_DEVICE_INTERFACE_DATA>();
   return h.Bool(
       h.os().SetupDiEnumDeviceInterfaces(set, nullptr, &kUsbPrint, kCount, &deviceInterface));
 }
@@ -360,7 +350,7 @@ Answer InterfacesOverTheSet(Harness& h, int) {
 Answer InterfacesOfADevice(Harness& h, int) {
   const HDEVINFO set = h.Open();
   SP_DEVINFO_DATA device = h.Device(set, 1);
-  SP_DEVICE_INTERFACE_DATA deviceInterface = Harness::InterfaceRecord();
+  SP_DEVICE_INTERFACE_DATA deviceInterface = SizedRecord<SP_DEVICE_INTERFACE_DATA>();
   EXPECT_TRUE(h.os().SetupDiEnumDeviceInterfaces(set, &device, &kUsbPrint, 0, &deviceInterface));
   EXPECT_EQ(h.PathOf(set, deviceInterface), h.side().DevicePathOf(1));
   return h.Bool(h.os().SetupDiEnumDeviceInterfaces(set, &device, &kUsbPrint, 1, &deviceInterface));
@@ -368,7 +358,7 @@ Answer InterfacesOfADevice(Harness& h, int) {
 
 Answer InterfaceRecordOfTheWrongSize(Harness& h, int delta) {
   const HDEVINFO set = h.Open();
-  SP_DEVICE_INTERFACE_DATA deviceInterface = Harness::InterfaceRecord();
+  SP_DEVICE_INTERFACE_DATA deviceInterface = SizedRecord<SP_DEVICE_INTERFACE_DATA>();
   deviceInterface.cbSize += delta;
   return h.Bool(h.os().SetupDiEnumDeviceInterfaces(set, nullptr, &kUsbPrint, 0, &deviceInterface));
 }
@@ -380,14 +370,14 @@ Answer InterfaceRecordMissing(Harness& h, int) {
 
 Answer InterfacesOfNoClass(Harness& h, int) {
   const HDEVINFO set = h.Open();
-  SP_DEVICE_INTERFACE_DATA deviceInterface = Harness::InterfaceRecord();
+  SP_DEVICE_INTERFACE_DATA deviceInterface = SizedRecord<SP_DEVICE_INTERFACE_DATA>();
   return h.Bool(h.os().SetupDiEnumDeviceInterfaces(set, nullptr, nullptr, 0, &deviceInterface));
 }
 
 Answer InterfacesOfAnotherClass(Harness& h, int) {
   const HDEVINFO set = h.Open();
   const GUID other = {0x12345678, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
-  SP_DEVICE_INTERFACE_DATA deviceInterface = Harness::InterfaceRecord();
+  SP_DEVICE_INTERFACE_DATA deviceInterface = SizedRecord<SP_DEVICE_INTERFACE_DATA>();
   return h.Bool(h.os().SetupDiEnumDeviceInterfaces(set, nullptr, &other, 0, &deviceInterface));
 }
 
@@ -395,12 +385,12 @@ Answer InterfacesOfADeviceRecordOfTheWrongSize(Harness& h, int) {
   const HDEVINFO set = h.Open();
   SP_DEVINFO_DATA device = h.Device(set, 0);
   device.cbSize -= 1;
-  SP_DEVICE_INTERFACE_DATA deviceInterface = Harness::InterfaceRecord();
+  SP_DEVICE_INTERFACE_DATA deviceInterface = SizedRecord<SP_DEVICE_INTERFACE_DATA>();
   return h.Bool(h.os().SetupDiEnumDeviceInterfaces(set, &device, &kUsbPrint, 0, &deviceInterface));
 }
 
 Answer InterfacesOfNoSet(Harness& h, int) {
-  SP_DEVICE_INTERFACE_DATA deviceInterface = Harness::InterfaceRecord();
+  SP_DEVICE_INTERFACE_DATA deviceInterface = SizedRecord<SP_DEVICE_INTERFACE_DATA>();
   return h.Bool(h.os().SetupDiEnumDeviceInterfaces(INVALID_HANDLE_VALUE, nullptr, &kUsbPrint, 0,
                                                    &deviceInterface));
 }
@@ -427,7 +417,7 @@ Answer DetailRead(Harness& h, int extra) {
   std::vector<std::max_align_t> block(size / sizeof(std::max_align_t) + 1);
   auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(block.data());
   detail->cbSize = sizeof(*detail);
-  SP_DEVINFO_DATA device = Harness::DeviceRecord();
+  SP_DEVINFO_DATA device = SizedRecord<SP_DEVINFO_DATA>();
   const Answer answer = h.Bool(h.os().SetupDiGetDeviceInterfaceDetailW(
       set, &deviceInterface, detail, size, nullptr, &device));
   if (answer.result) {
@@ -478,14 +468,14 @@ Answer DetailIntoADeviceRecordOfTheWrongSize(Harness& h, int) {
   std::vector<std::max_align_t> block(64);
   auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_W*>(block.data());
   detail->cbSize = sizeof(*detail);
-  SP_DEVINFO_DATA device = Harness::DeviceRecord();
+  SP_DEVINFO_DATA device = SizedRecord<SP_DEVINFO_DATA>();
   device.cbSize += 1;
   return h.Bool(h.os().SetupDiGetDeviceInterfaceDetailW(set, &deviceInterface, detail, 512, nullptr,
                                                         &device));
 }
 
 Answer DetailOfNoSet(Harness& h, int) {
-  SP_DEVICE_INTERFACE_DATA deviceInterface = Harness::InterfaceRecord();
+  SP_DEVICE_INTERFACE_DATA deviceInterface = SizedRecord<SP_DEVICE_INTERFACE_DATA>();
   deviceInterface.Reserved = 1;
   DWORD size = 0;
   return h.Bool(h.os().SetupDiGetDeviceInterfaceDetailW(INVALID_HANDLE_VALUE, &deviceInterface,
@@ -509,7 +499,7 @@ Answer SetsAreDistinctSnapshots(Harness& h, int) {
   h.side().Unplug(kCount - 1);
   const HDEVINFO second = h.Open();
   EXPECT_NE(first, second);
-  SP_DEVINFO_DATA device = Harness::DeviceRecord();
+  SP_DEVINFO_DATA device = SizedRecord<SP_DEVINFO_DATA>();
   EXPECT_TRUE(h.os().SetupDiEnumDeviceInfo(first, kCount - 1, &device));
   return h.Bool(h.os().SetupDiEnumDeviceInfo(second, kCount - 1, &device));
 }
