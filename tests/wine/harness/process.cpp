@@ -131,6 +131,7 @@ bool Background::WaitExit(int timeoutMs) {
     int status = 0;
     if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
       m_pid = -1;
+      m_exitCode = Status(status);
       return true;
     }
     if (Clock::now() >= deadline) return false;

@@ -34,9 +34,12 @@ class Background {
   bool WaitExit(int timeoutMs);
   void Kill();
   bool Running() const { return m_pid > 0; }
+  // How it ended, once WaitExit saw it end (as RunResult's exitCode); -1 before.
+  int ExitCode() const { return m_exitCode; }
 
  private:
   pid_t m_pid = -1;
+  int m_exitCode = -1;
 };
 
 std::string ReadFile(const std::string& path);

@@ -28,7 +28,10 @@ void ToolTest::TearDown() {
 
 void ToolTest::StartTool(const std::vector<std::string>& env, const std::string& exe) {
   ASSERT_TRUE(m_tool.Start(m_folder, env, exe))
-      << "the dialog did not appear; log: " << ReadFile(m_tool.Log());
+      << "the dialog did not appear; "
+      << (m_tool.Running() ? std::string("the tool still runs")
+                           : "the tool ended with " + std::to_string(m_tool.ExitCode()))
+      << "; log: " << ReadFile(m_tool.Log());
 }
 
 DriverOutput ToolTest::Dump() {

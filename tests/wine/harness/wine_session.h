@@ -68,6 +68,7 @@ class Tool {
              const std::string& exe = kToolExe);
   bool WaitExit(int timeoutMs) { return m_process.WaitExit(timeoutMs); }
   bool Running() const { return m_process.Running(); }
+  int ExitCode() const { return m_process.ExitCode(); }
   const std::string& Log() const { return m_log; }
 
  private:
