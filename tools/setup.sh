@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, from Debian's archive, whatever the build and the tests need and this machine lacks.
-# Safe to run again: it installs nothing when everything is there.
+# Installs, from Debian's archive, whatever the build and the tests need and this machine lacks,
+# and generates the locales the tests speak in. Safe to run again: it does nothing when
+# everything is there.
 #   setup.sh       everything
 #   setup.sh vm    only what building the test VM's image needs (tests/vm/recipe/build.sh), so
 #                  that the image can build while the rest installs
@@ -16,12 +17,13 @@ needed=(
   pkg-config umockdev libumockdev-dev
   libgtk-3-dev python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-x11 xdotool x11-utils
   dpkg-dev lintian desktop-file-utils appstream bash-completion man-db groff-base
+  gettext locales
   "${vm_needed[@]}"
 )
 case "${1:-}" in
   '') ;;
   vm) needed=("${vm_needed[@]}") ;;
-  *) sed -n '2,6p' "$0" >&2; exit 2 ;;
+  *) sed -n '2,7p' "$0" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -43,4 +45,26 @@ if ((${#missing[@]})); then
     apt-get update -q
   fi
   apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+[ "${1:-}" != vm ] || exit 0
+
+# The locales that the Linux programs' tests speak in (C.UTF-8 is always there).
+locales=(zh_CN.UTF-8 en_US.UTF-8)
+ungenerated=()
+for locale in "${locales[@]}"; do
+  # locale -a spells the charset in lower case without the hyphen: zh_CN.utf8.
+  spelled=${locale%%.*}.utf8
+  locale -a | grep -qx "$spelled" || ungenerated+=("$locale")
+done
+if ((${#ungenerated[@]})); then
+  echo "setup: generating the locales ${ungenerated[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: run as root (or generate the locales above) first" >&2
+    exit 1
+  fi
+  for locale in "${ungenerated[@]}"; do
+    sed -i "s/^# *\(${locale} UTF-8\)\$/\1/" /etc/locale.gen
+    grep -qx "${locale} UTF-8" /etc/locale.gen || echo "${locale} UTF-8" >>/etc/locale.gen
+  done
+  locale-gen
 fi
