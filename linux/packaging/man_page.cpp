@@ -14,10 +14,10 @@ namespace {
 
 using terminal::kProgram;
 
-// Roff text: backslashes and minus signs escaped, no line starting as a request, and a break
-// point after each character beyond ASCII, because groff breaks lines only at spaces and CJK text
-// has none.
-std::string Roff(const std::string& text) {
+// Roff text: backslashes and minus signs escaped, no line starting as a request, and, unless
+// `plain`, a break point after each character beyond ASCII, because groff breaks lines only at
+// spaces and CJK text has none. The NAME line stays plain: whatis and apropos read it as it is.
+std::string Roff(const std::string& text, bool plain = false) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -34,7 +34,7 @@ std::string Roff(const std::string& text) {
     // After the last byte of a multi-byte character: the next byte is no continuation byte.
     const bool lastOfWide = c >= 0x80 && (i + 1 == text.size() ||
                                           (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80);
-    if (lastOfWide) out += "\\:";
+    if (lastOfWide && !plain) out += "\\:";
   }
   return out;
 }
@@ -60,7 +60,7 @@ std::string Heading(const char* program, const std::string& summary) {
   page +=
       ".TH " + Roff(program) + " 1 \"\" \"" + Roff(program) + " " TAVI_VERSION "\" \"用户命令\"\n";
   page += ".nh\n.ad l\n";
-  page += ".SH 名称\n" + Roff(program) + " \\- " + Roff(summary) + "\n";
+  page += ".SH 名称\n" + Roff(program, true) + " \\- " + Roff(summary, true) + "\n";
   return page;
 }
 
