@@ -3,6 +3,7 @@
 # by the desktop's validators, unpacked into a scratch root, and the installed programs started
 # from there.
 #   package_test.sh BUILD_TREE VERSION TERMINAL_PROGRAM DIALOG_PROGRAM TERMINAL_PACKAGE DIALOG_PACKAGE
+#                   CATALOGUE_DOMAIN
 set -euo pipefail
 tree=$1
 version=$2
@@ -10,6 +11,7 @@ terminal=$3
 dialog=$4
 terminal_package=$5
 dialog_package=$6
+domain=$7
 # shellcheck source=tools/facts.sh
 source "$(dirname "$0")/../../tools/facts.sh"
 vendor=$(fact VENDOR_ID)
@@ -93,6 +95,12 @@ check "$dialog in usr/bin" test -x "$usr/bin/$dialog"
 for program in "$terminal" "$dialog"; do
   check "$program: its manual page is in share/man/man1" test -f "$usr/share/man/man1/$program.1.gz"
 done
+for catalogue in "$usr"/share/locale/*/LC_MESSAGES/"$domain".mo; do
+  check "$terminal_package: its catalogue ${catalogue#"$usr"/} is one msgfmt reads" \
+    quietly msgunfmt -o /dev/null "$catalogue"
+done
+check "$terminal_package: the English catalogue is among them" \
+  test -f "$usr/share/locale/en/LC_MESSAGES/$domain.mo"
 completions=share/bash-completion/completions
 if pkg-config --exists bash-completion; then
   completions=$(pkg-config --variable=completionsdir bash-completion)
