@@ -318,8 +318,13 @@ TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
   std::chrono::steady_clock::time_point signalledAt;
   RunOptions options;
   if (c.writeMilliseconds == 0) {
-    options.onWrite = [&c](const FakePrinter& p, pid_t child) {
-      if (p.writeLengths.size() == 3) kill(child, c.signal);
+    // Once, from the third write on: the bed may see the next write begin before it is told of
+    // the last one's end.
+    bool signalled = false;
+    options.onWrite = [&c, &signalled](const FakePrinter& p, pid_t child) {
+      if (signalled || p.writeLengths.size() < 3) return;
+      signalled = true;
+      kill(child, c.signal);
     };
   } else {
     options.whileRunning = [&](const std::string& err, pid_t child) {
@@ -528,7 +533,7 @@ TEST(TwoUsersTest, TheOtherUserFindsThePrinterTakenAndSendsNothing) {
   ToolRun other;
   RunOptions options;
   options.onWrite = [&](const FakePrinter& p, pid_t) {
-    if (tried || p.writeLengths.size() != 2) return;
+    if (tried || p.writeLengths.size() < 2) return;
     tried = true;
     bed.RunAsOtherUser();
     chmod(bed.Node(0).c_str(), 0666);  // the node is no obstacle: only the lock is
