@@ -19,6 +19,18 @@ std::vector<FileFilterEntry> ParseFileFilter(const wchar_t* filter) {
   return entries;
 }
 
+std::vector<std::wstring> PatternsOf(const FileFilterEntry& entry) {
+  std::vector<std::wstring> patterns;
+  std::wstring::size_type start = 0;
+  for (;;) {
+    const auto end = entry.pattern.find(L';', start);
+    patterns.push_back(entry.pattern.substr(start, end - start));
+    if (end == std::wstring::npos) break;
+    start = end + 1;
+  }
+  return patterns;
+}
+
 std::wstring ClassicFileFilter(const std::vector<FileFilterEntry>& entries) {
   std::wstring classic;
   for (const auto& entry : entries) {

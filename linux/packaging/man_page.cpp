@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "linux/arguments.h"
-#include "linux/exit_status.h"
+#include "linux/terminal/arguments.h"
+#include "linux/terminal/exit_status.h"
 
 namespace {
 

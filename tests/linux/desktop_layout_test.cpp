@@ -6,9 +6,9 @@
 #include <string>
 
 #include "formats/dialog_template.h"
-#include "linux/dialog_layout.h"
+#include "linux/desktop/dialog_layout.h"
 #include "formats/resource_file.h"
-#include "linux/compiled_resources.h"
+#include "linux/desktop/compiled_resources.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "formats/dialog_template.h"
 #include "formats/resource_file.h"
 #include "formats/text.h"
-#include "linux/dialog_layout.h"
-#include "linux/json_text.h"
+#include "linux/desktop/dialog_layout.h"
+#include "linux/terminal/json_text.h"
 #include "res/resource.h"
 
 namespace {

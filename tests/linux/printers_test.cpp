@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/exit_status.h"
+#include "linux/terminal/exit_status.h"
 #include "platform/linux/utf8.h"
 #include "tests/linux/printer_bed.h"
 #include "tests/unit/test_support.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "linux/arguments.h"
-#include "linux/exit_status.h"
-#include "linux/progress_line.h"
+#include "linux/terminal/arguments.h"
+#include "linux/terminal/exit_status.h"
+#include "linux/terminal/progress_line.h"
 #include "transfer/outcome.h"
 
 namespace {

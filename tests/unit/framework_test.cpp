@@ -101,6 +101,20 @@ TEST(FileFilter, StopsAtAnEmptyFieldOrAMissingPattern) {
   EXPECT_EQ(framework::ParseFileFilter(L"A||").size(), 0U);
 }
 
+TEST(FileFilter, SplitsAPatternFieldAtItsSemicolons) {
+  const struct {
+    const wchar_t* field;
+    std::vector<std::wstring> patterns;
+  } kCases[] = {
+      {L"*.acl", {L"*.acl"}},
+      {L"*.acl;*.bin", {L"*.acl", L"*.bin"}},
+      {L"*.a;*.b;*.c", {L"*.a", L"*.b", L"*.c"}},
+  };
+  for (const auto& row : kCases) {
+    EXPECT_EQ(framework::PatternsOf({L"Name", row.field}), row.patterns) << row.field;
+  }
+}
+
 // Template headers, little-endian as in the resource section: the extended header's own fields,
 // then the fields both kinds share.
 std::vector<BYTE> TemplateHeader(bool extended, DWORD style, std::int16_t x, std::int16_t y) {

@@ -1,4 +1,4 @@
-#include "linux/dialog_layout.h"
+#include "linux/desktop/dialog_layout.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "linux/runner.h"
+#include "linux/runner/runner.h"
 
 #include <cstdio>
 #include <new>

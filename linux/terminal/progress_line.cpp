@@ -1,4 +1,4 @@
-#include "linux/progress_line.h"
+#include "linux/terminal/progress_line.h"
 
 #include <algorithm>
 #include <cmath>

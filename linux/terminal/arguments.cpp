@@ -1,9 +1,9 @@
-#include "linux/arguments.h"
+#include "linux/terminal/arguments.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "linux/exit_status.h"
+#include "linux/terminal/exit_status.h"
 
 namespace terminal {
 

@@ -1,4 +1,4 @@
-#include "linux/compiled_resources.h"
+#include "linux/desktop/compiled_resources.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "linux/printer_list.h"
+#include "linux/terminal/printer_list.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -7,7 +7,7 @@
 #include "discovery/port_name.h"
 #include "discovery/setup_owners.h"
 #include "discovery/usbprint.h"
-#include "linux/json_text.h"
+#include "linux/terminal/json_text.h"
 #include "platform/linux/utf8.h"
 #include "transfer/printer_ids.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "formats/resource_file.h"
-#include "linux/compiled_resources.h"
+#include "linux/desktop/compiled_resources.h"
 #include "res/resource.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "linux/console.h"
+#include "linux/terminal/console.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "linux/arguments.h"
+#include "linux/terminal/arguments.h"
 
 namespace terminal {
 

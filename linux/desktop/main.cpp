@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "linux/desktop_dialog.h"
+#include "linux/desktop/dialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "linux/stop_signals.h"
+#include "linux/terminal/stop_signals.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "linux/console.h"
+#include "linux/terminal/console.h"
 
 namespace terminal {
 namespace {

@@ -1,0 +1,53 @@
+#include "linux/terminal/desktop_handover.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "linux/terminal/arguments.h"
+#include "linux/terminal/exit_status.h"
+
+namespace terminal {
+namespace {
+
+constexpr char kNoDialog[] = "没有给出固件文件；桌面上的升级对话框由软件包 " TAVI_DIALOG_PACKAGE
+                             " 提供（sudo apt install " TAVI_DIALOG_PACKAGE "）";
+
+// The dialog program beside this one: both are installed into one folder, and a build tree
+// keeps them together too. A program found elsewhere might not be ours.
+std::string DialogProgram() {
+  std::string self(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", &self[0], self.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= self.size()) return "";
+  self.resize(static_cast<std::size_t>(length));
+  return self.substr(0, self.rfind('/') + 1) + TAVI_DIALOG_PROGRAM;
+}
+
+}  // namespace
+
+bool OnDesktop() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return true;
+  }
+  return false;
+}
+
+int OpenDialog(Console& console, bool verbose) {
+  const std::string dialog = DialogProgram();
+  if (!dialog.empty() && access(dialog.c_str(), X_OK) == 0) {
+    std::signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored across exec
+    const char* argv[] = {dialog.c_str(), verbose ? "--verbose" : nullptr, nullptr};
+    execv(dialog.c_str(), const_cast<char* const*>(argv));
+    console.ErrLine(std::string(kProgram) + ": " + dialog + ": " + std::strerror(errno));
+    return kInternalError;
+  }
+  console.ErrLine(std::string(kProgram) + ": " + kNoDialog);
+  return kUsage;
+}
+
+}  // namespace terminal

@@ -1,0 +1,57 @@
+#include "linux/terminal/report_wording.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "linux/terminal/arguments.h"
+#include "platform/linux/utf8.h"
+#include "transfer/outcome.h"
+
+namespace terminal {
+namespace {
+
+using platform::linux_os::Utf8FromWide;
+
+constexpr char kAccessRemedy[] =
+    "没有写这台打印机的权限。坐在这台电脑前：装好 " TAVI_TERMINAL_PACKAGE
+    " 软件包后把打印机拔下再插上；服务或远程登录：sudo usermod -aG lp \"$USER\"，重新登录后再试。";
+
+}  // namespace
+
+void TellReport(Console& console, const runner::Report& report, const std::string& prefix) {
+  std::string message = report.message;
+  std::replace(message.begin(), message.end(), '\n', ' ');  // one line
+  if (report.outcome == transfer::Outcome::kSent) {
+    console.OutLine(prefix + message);
+  } else {
+    console.ErrLine(prefix + message);
+  }
+  if (report.openError != 0) {
+    console.ErrLine(std::string(kProgram) + ": " + report.openedName + ": " +
+                    std::strerror(report.openError));
+    if (report.outcome == transfer::Outcome::kDeviceNotOpened && report.openError == EACCES) {
+      console.ErrLine(kAccessRemedy);
+    }
+  }
+  if (report.outcome == transfer::Outcome::kStopped) {
+    console.ErrLine(std::string(kProgram) + ": " + prefix + "已发送 " +
+                    std::to_string(report.sent) + " / " + std::to_string(report.total) + " 字节");
+  }
+}
+
+std::string NoDeviceMessage() {
+  return Utf8FromWide(transfer::MessageOf(transfer::Outcome::kNoDevice));
+}
+
+void TellUnheld(Console& console, const std::vector<Printer>& printers) {
+  for (const Printer& printer : printers) {
+    if (printer.unheld.name.empty()) continue;
+    console.ErrLine(std::string(kProgram) + ": " + Named(printer) + " 是本工具的打印机（" +
+                    Utf8FromWide(printer.vendor.c_str()) + ":" +
+                    Utf8FromWide(printer.product.c_str()) + "），但内核的 usblp 驱动没有接管它：" +
+                    UnheldReason(printer.unheld));
+  }
+}
+
+}  // namespace terminal

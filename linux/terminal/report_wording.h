@@ -1,0 +1,24 @@
+// The words that tell the user how a send ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "linux/runner/runner.h"
+#include "linux/terminal/console.h"
+#include "linux/terminal/printer_list.h"
+
+namespace terminal {
+
+// The lines of one send's outcome: its message, then why an open failed or how far a stopped
+// send came. `prefix` names the printer when several were sent to.
+void TellReport(Console& console, const runner::Report& report, const std::string& prefix);
+
+// The message of there being no printer to send to.
+std::string NoDeviceMessage();
+
+// A printer of this tool's identifiers that is plugged in but that the driver does not hold
+// is not a cable to check: says which it is and what holds it.
+void TellUnheld(Console& console, const std::vector<Printer>& printers);
+
+}  // namespace terminal

@@ -1,0 +1,95 @@
+#include "linux/terminal/send_all.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "linux/runner/background_send.h"
+#include "linux/terminal/exit_status.h"
+#include "linux/terminal/progress_line.h"
+#include "linux/terminal/report_wording.h"
+#include "linux/terminal/stop_signals.h"
+#include "linux/terminal/terminal_sensing.h"
+#include "platform/linux/utf8.h"
+#include "transfer/outcome.h"
+
+namespace terminal {
+namespace {
+
+using platform::linux_os::Utf8FromWide;
+
+// One send of several at once, with the printer it goes to.
+struct Stream {
+  Stream(Printer chosen, const Arguments& arguments)
+      : printer(std::move(chosen)),
+        send(arguments.file, arguments.verbose, printer.port, terminal::StopRequested) {}
+
+  unsigned Percent() const {
+    const std::uint64_t total = send.Total();
+    return total == 0 ? (send.Done() ? 100U : 0U)
+                      : static_cast<unsigned>(send.Sent() * 100 / total);
+  }
+
+  Printer printer;
+  runner::BackgroundSend send;
+};
+
+}  // namespace
+
+int SendAll(Console& console, const Arguments& arguments, const std::vector<Printer>& printers) {
+  const std::vector<Printer> ours = OursReachable(printers);
+  if (ours.empty()) {
+    console.ErrLine(NoDeviceMessage());
+    TellUnheld(console, printers);
+    return kNoPrinter;
+  }
+  const std::unique_ptr<ProgressLine> progress = TerminalProgress(console);
+  std::vector<std::unique_ptr<Stream>> streams;
+  streams.reserve(ours.size());
+  for (const Printer& printer : ours) {
+    streams.push_back(std::make_unique<Stream>(printer, arguments));
+  }
+  for (;;) {
+    const bool done = std::all_of(streams.begin(), streams.end(),
+                                  [](const auto& stream) { return stream->send.Done(); });
+    if (progress) {
+      std::vector<std::pair<std::string, unsigned>> shares;
+      shares.reserve(streams.size());
+      for (const auto& stream : streams) {
+        shares.emplace_back(Utf8FromWide(stream->printer.port.c_str()), stream->Percent());
+      }
+      progress->Draw(FormatShares(shares, progress->TerminalColumns()));
+      SetProgressShown(true);
+    }
+    if (done) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (progress) progress->Finish();
+  SetProgressShown(false);
+
+  int status = kSent;
+  std::size_t sent = 0;
+  for (const auto& stream : streams) {
+    const runner::Report& report = stream->send.Result();
+    TellReport(console, report, Named(stream->printer) + "：");
+    if (report.outcome == transfer::Outcome::kSent) {
+      ++sent;
+    } else if (status == kSent) {
+      status = StatusOf(report.outcome);
+    }
+  }
+  const std::string summary = std::string(kProgram) + ": 已发送到 " +
+                              std::to_string(streams.size()) + " 台打印机中的 " +
+                              std::to_string(sent) + " 台";
+  if (status == kSent) {
+    console.OutLine(summary);
+  } else {
+    console.ErrLine(summary);
+  }
+  return status;
+}
+
+}  // namespace terminal
