@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   std::string program;
   bool peakMemory = false;
   bool timing = false;
-  printer_bed::FakePrinter wanted;
+  fake::Printer wanted;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     const std::string option = argv[i];
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (i < argc ? i + 1 : argc), argv + argc);
 
   printer_bed::Bed bed;
-  const printer_bed::FakePrinter& printer = bed.Add(wanted);
+  const printer_bed::Attached& printer = bed.Add(wanted);
   printer_bed::ToolRun run;
   if (program.empty()) {
     run = bed.RunTool(arguments, printer_bed::ErrorStream::kInherit);

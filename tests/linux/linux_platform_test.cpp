@@ -40,7 +40,6 @@ using platform::linux_os::LinuxPlatform;
 using platform::linux_os::Roots;
 using platform::linux_os::Utf8FromWide;
 using platform::linux_os::WideFromUtf8;
-using sysfs_tree::Printer;
 using sysfs_tree::Tree;
 
 Roots RootsOf(const Tree& tree) { return Roots{tree.sys(), tree.dev()}; }
@@ -110,17 +109,20 @@ class Sink final : public transfer::MessageSink {
 
 struct Listing {
   const char* name;
-  std::vector<Printer> printers;
+  std::vector<fake::Printer> printers;
   std::vector<Seen> seen;
   std::string chosenPort;  // what the port lookup gives for this tool's printer
 };
 void PrintTo(const Listing& c, std::ostream* out) { *out << c.name; }
 
-Printer Make(unsigned number, std::string vendor, std::string product, std::string serial,
-             std::string busPath, unsigned interfaces = 1, unsigned interfaceNumber = 0) {
-  return Printer{
-      number,     std::move(vendor), std::move(product), std::move(serial), std::move(busPath),
-      interfaces, interfaceNumber};
+fake::Printer Make(unsigned number, std::string vendor, std::string product, std::string serial,
+                   std::string busPath, unsigned interfaces = 1, unsigned interfaceNumber = 0) {
+  fake::Printer printer =
+      fake::Other(std::move(vendor), std::move(product), number, std::move(serial));
+  printer.busPath = std::move(busPath);
+  printer.interfaces = interfaces;
+  printer.interfaceNumber = interfaceNumber;
+  return printer;
 }
 
 const Listing kListings[] = {
@@ -156,7 +158,7 @@ class ListingTest : public ::testing::TestWithParam<Listing> {};
 TEST_P(ListingTest, ListsPrintersByNumberAndLooksThemUp) {
   const Listing& c = GetParam();
   Tree tree;
-  for (const Printer& printer : c.printers) tree.Add(printer);
+  for (const fake::Printer& printer : c.printers) tree.Add(printer);
   LinuxPlatform os(RootsOf(tree));
 
   EXPECT_EQ(Enumerate(os, tree), c.seen);

@@ -21,6 +21,8 @@
 
 #include <glib-unix.h>
 
+#include "tests/printers/sysfs_layout.h"
+
 namespace printer_bed {
 namespace {
 
@@ -29,44 +31,37 @@ constexpr guint kRunSeconds = 120;
 constexpr uid_t kNobody = 65534;
 constexpr gint64 kQuietMicroseconds = 150 * 1000;
 
-std::string Description(const FakePrinter& p) {
-  const std::string bus = "1-" + std::to_string(p.number + 1);
-  const std::string device = "/devices/pci0000:00/0000:00:14.0/usb1/" + bus;
-  const std::string usbInterface = device + "/" + bus + ":1.0";
-  const std::string name = "lp" + std::to_string(p.number);
+// The printer's sysfs entries in umockdev's description format.
+std::string Description(const fake::Printer& printer) {
   std::string text;
-  if (!p.unheld) {
-    text += "P: " + usbInterface + "/usbmisc/" + name + "\nN: usb/" + name +
-            "\nE: DEVNAME=/dev/usb/" + name +
-            "\nE: SUBSYSTEM=usbmisc\nE: MAJOR=180\nE: MINOR=" + std::to_string(p.number) +
-            "\nL: device=../../../" + bus + ":1.0\n\n";
+  for (const fake::SysfsEntry& entry : fake::SysfsOf(printer)) {
+    if (!text.empty()) text += "\n";
+    text += "P: /" + entry.path + "\n";
+    if (!entry.node.empty()) text += "N: " + entry.node + "\nE: DEVNAME=/dev/" + entry.node + "\n";
+    text += "E: SUBSYSTEM=" + entry.subsystem + "\n";
+    if (!entry.devType.empty()) text += "E: DEVTYPE=" + entry.devType + "\n";
+    if (!entry.node.empty()) {
+      text += "E: MAJOR=" + std::to_string(entry.major) +
+              "\nE: MINOR=" + std::to_string(entry.minor) + "\n";
+    }
+    for (const auto& [name, value] : entry.attributes) text += "A: " + name + "=" + value + "\n";
+    for (const auto& [name, target] : entry.links) text += "L: " + name + "=" + target + "\n";
   }
-  text += "P: " + usbInterface +
-          "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\nA: bInterfaceClass=07\n"
-          "A: bInterfaceNumber=00\n";
-  if (!p.interfaceDriver.empty()) {
-    text += "L: driver=../../../../../../bus/usb/drivers/" + p.interfaceDriver + "\n";
-  }
-  text += "\n";
-  text += "P: " + device + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nA: idVendor=" + p.vendor +
-          "\nA: idProduct=" + p.product + "\nA: bNumInterfaces= 1\n";
-  if (!p.serial.empty()) text += "A: serial=" + p.serial + "\n";
-  text += "A: busnum=1\nA: devnum=" + std::to_string(p.number + 2) + "\n";
   return text;
 }
 
-struct Attached;
+struct Slot;
 
 // A slow printer's write, answered when its timer fires.
 struct Pending {
-  Attached* attached = nullptr;
+  Slot* attached = nullptr;
   UMockdevIoctlClient* client = nullptr;
   guint timer = 0;
   int took = 0;
 };
 
-struct Attached {
-  FakePrinter printer;
+struct Slot {
+  Attached printer;
   UMockdevIoctlBase* handler = nullptr;
   RunOptions* options = nullptr;
   pid_t* child = nullptr;
@@ -81,7 +76,7 @@ struct Attached {
 };
 
 // Takes what the kernel node holds, within `limit` bytes.
-void TakeFromKernel(Attached& attached, std::size_t limit) {
+void TakeFromKernel(Slot& attached, std::size_t limit) {
   char chunk[16384];
   while (limit > 0) {
     const ssize_t got = read(attached.master, chunk, std::min(limit, sizeof(chunk)));
@@ -94,8 +89,8 @@ void TakeFromKernel(Attached& attached, std::size_t limit) {
 }
 
 gboolean OnKernelTick(gpointer data) {
-  auto* attached = static_cast<Attached*>(data);
-  const FakePrinter& p = attached->printer;
+  auto* attached = static_cast<Slot*>(data);
+  const Attached& p = attached->printer;
   const gint64 now = g_get_monotonic_time();
   const gint64 elapsed = now - attached->lastTick;
   attached->lastTick = now;
@@ -117,8 +112,8 @@ gboolean OnKernelTick(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-void Take(Attached& attached, UMockdevIoctlClient* client, int took) {
-  FakePrinter& p = attached.printer;
+void Take(Slot& attached, UMockdevIoctlClient* client, int took) {
+  Attached& p = attached.printer;
   const UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
   p.received.append(reinterpret_cast<const char*>(buffer->data), static_cast<std::size_t>(took));
   umockdev_ioctl_client_complete(client, took, 0);
@@ -127,7 +122,7 @@ void Take(Attached& attached, UMockdevIoctlClient* client, int took) {
 
 gboolean OnSlowWriteDue(gpointer data) {
   auto* pending = static_cast<Pending*>(data);
-  Attached& attached = *pending->attached;
+  Slot& attached = *pending->attached;
   UMockdevIoctlClient* client = pending->client;
   const int took = pending->took;
   auto& all = attached.pending;
@@ -139,7 +134,7 @@ gboolean OnSlowWriteDue(gpointer data) {
 }
 
 // Answers what is still waiting, now that nobody waits for it.
-void Abandon(Attached& attached) {
+void Abandon(Slot& attached) {
   if (attached.ticks != 0) g_source_remove(attached.ticks);
   attached.ticks = 0;
   if (attached.master >= 0) {
@@ -157,8 +152,8 @@ void Abandon(Attached& attached) {
 }
 
 gboolean OnWrite(UMockdevIoctlBase* /*handler*/, UMockdevIoctlClient* client, gpointer data) {
-  auto* attached = static_cast<Attached*>(data);
-  FakePrinter& p = attached->printer;
+  auto* attached = static_cast<Slot*>(data);
+  Attached& p = attached->printer;
   UMockdevIoctlData* buffer = umockdev_ioctl_client_get_arg(client);
   const int index = static_cast<int>(p.writeLengths.size());
   p.writeLengths.push_back(static_cast<int>(buffer->data_len));
@@ -182,7 +177,7 @@ gboolean OnWrite(UMockdevIoctlBase* /*handler*/, UMockdevIoctlClient* client, gp
 }
 
 void OnConnected(UMockdevIoctlBase*, UMockdevIoctlClient*, gpointer data) {
-  ++static_cast<Attached*>(data)->printer.opens;
+  ++static_cast<Slot*>(data)->printer.opens;
 }
 
 struct Stream {
@@ -208,7 +203,7 @@ gboolean OnReadable(gint fd, GIOCondition /*condition*/, gpointer data) {
 
 struct Bed::Impl {
   UMockdevTestbed* testbed = nullptr;
-  std::vector<std::unique_ptr<Attached>> printers;
+  std::vector<std::unique_ptr<Slot>> printers;
   RunOptions options;
   pid_t child = -1;
   int depth = 0;  // runs under way, one started from another's callback
@@ -230,16 +225,16 @@ Bed::~Bed() {
   g_object_unref(m_impl->testbed);
 }
 
-FakePrinter& Bed::Add(const FakePrinter& printer) {
+Attached& Bed::Add(const fake::Printer& printer) {
   GError* error = nullptr;
   if (!umockdev_testbed_add_from_string(m_impl->testbed, Description(printer).c_str(), &error)) {
     const std::string message = error->message;
     g_error_free(error);
     throw std::runtime_error("umockdev description: " + message);
   }
-  auto attached = std::make_unique<Attached>();
-  attached->printer = printer;
-  if (printer.unheld) {
+  auto attached = std::make_unique<Slot>();
+  static_cast<fake::Printer&>(attached->printer) = printer;
+  if (!fake::Held(printer)) {
     m_impl->printers.push_back(std::move(attached));
     return m_impl->printers.back()->printer;
   }

@@ -14,39 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "tests/printers/fake_printer.h"
+
 namespace printer_bed {
 
-struct FakePrinter {
-  unsigned number = 0;
-  std::string vendor = "0525";
-  std::string product = "a4a8";
-  std::string serial = "SIM0001";
-
-  // Injections, by 0-based write number: that write takes only shortTakes bytes; from failFrom
-  // on every write fails with failErrno, as an unplugged printer's do.
-  int shortWriteAt = -1;
-  int shortTakes = 0;
-  int failFrom = -1;
-  int failErrno = 0;
-  // A slower printer: each write takes this long to be taken.
-  unsigned writeMilliseconds = 0;
-  // The node is a link to /dev/null instead: writes cost next to nothing and are not seen.
-  bool nullSink = false;
-  // The node is a raw pseudo-terminal that this process reads instead: writes wait in the kernel,
-  // where a signal interrupts them as at the real driver (umockdev's emulated writes hold every
-  // signal back until they are answered). It takes a chunk's worth every writeMilliseconds (0:
-  // all that comes); writeLengths, opens and the injections are not seen.
-  bool kernelNode = false;
-  // For a kernel node, set and cleared while the program runs: the printer stops taking, so
-  // that the program's write waits.
-  bool takesNothing = false;
-  // The printer driver does not hold it: the USB device and its printer interface are there, no
-  // usblp node is; `interfaceDriver` names what holds the interface instead (empty: nothing).
-  bool unheld = false;
-  std::string interfaceDriver;
-
-  // What happened: the bytes taken, and the length of each write as it arrived (a slow write is
-  // counted before it is taken).
+// A printer of the bed: its description, which a test may change while the program runs
+// (takesNothing), and what happened to it.
+struct Attached : fake::Printer {
+  // The bytes taken, and the length of each write as it arrived (a slow write is counted before
+  // it is taken).
   std::string received;
   std::vector<int> writeLengths;
   // At a kernel node: bytes written and not taken yet.
@@ -83,7 +59,7 @@ struct RunOptions {
   // Set in the program's environment, NAME and value.
   std::vector<std::pair<std::string, std::string>> environment;
   // Called after each write a printer took, with the child's process id.
-  std::function<void(const FakePrinter& printer, pid_t child)> onWrite;
+  std::function<void(const Attached& printer, pid_t child)> onWrite;
   // Called while the program runs, every millisecond or so and whenever more of its standard
   // error arrived, with all of that so far.
   std::function<void(const std::string& err, pid_t child)> whileRunning;
@@ -96,7 +72,7 @@ class Bed {
   Bed(const Bed&) = delete;
   Bed& operator=(const Bed&) = delete;
 
-  FakePrinter& Add(const FakePrinter& printer);
+  Attached& Add(const fake::Printer& printer);
   // Takes the fake device node of printer N away, leaving its sysfs entries.
   void RemoveNode(unsigned number);
 

@@ -22,9 +22,9 @@
 
 namespace {
 
+using printer_bed::Attached;
 using printer_bed::Bed;
 using printer_bed::ErrorStream;
-using printer_bed::FakePrinter;
 using printer_bed::ToolRun;
 
 constexpr std::size_t kChunk = 65536;
@@ -72,25 +72,17 @@ class Image {
   std::string m_bytes;
 };
 
-FakePrinter Ours(unsigned number) {
-  FakePrinter printer;
-  printer.number = number;
-  printer.serial = "SIM000" + std::to_string(number);
-  return printer;
+fake::Printer Ours(unsigned number) {
+  return fake::Ours(number, "SIM000" + std::to_string(number));
 }
 
-FakePrinter Other(unsigned number) {
-  FakePrinter printer = Ours(number);
-  printer.vendor = "04b8";
-  printer.product = "0005";
-  printer.serial = "OTHER" + std::to_string(number);
-  return printer;
+fake::Printer Other(unsigned number) {
+  return fake::Other("04b8", "0005", number, "OTHER" + std::to_string(number));
 }
 
-FakePrinter Unheld(unsigned number, const std::string& driver) {
-  FakePrinter printer = Ours(number);
-  printer.unheld = true;
-  printer.interfaceDriver = driver;
+fake::Printer Unheld(unsigned number, const std::string& driver) {
+  fake::Printer printer = Ours(number);
+  printer.driver = driver;
   return printer;
 }
 
@@ -117,8 +109,8 @@ TEST(PortTest, SendsToTheNamedPrinterOnly) {
   for (const std::string name : {"USB001", "usb001", "/dev/usb/lp1"}) {
     Image image(kImageBytes);
     Bed bed;
-    FakePrinter& first = bed.Add(Ours(0));
-    FakePrinter& second = bed.Add(Ours(1));
+    Attached& first = bed.Add(Ours(0));
+    Attached& second = bed.Add(Ours(1));
 
     const ToolRun run = bed.RunTool({"--port", name, image.Path()}, ErrorStream::kPipe);
 
@@ -142,8 +134,8 @@ TEST(PortTest, RefusesAPrinterOfOtherIdentifiersOrNone) {
   for (const auto& c : cases) {
     Image image(kImageBytes);
     Bed bed;
-    FakePrinter& other = bed.Add(Other(0));
-    FakePrinter& ours = bed.Add(Ours(1));
+    Attached& other = bed.Add(Other(0));
+    Attached& ours = bed.Add(Ours(1));
 
     const ToolRun run = bed.RunTool({"--port", c.name, image.Path()}, ErrorStream::kPipe);
 
@@ -158,8 +150,8 @@ TEST(PortTest, RefusesAPrinterOfOtherIdentifiersOrNone) {
 TEST(PortTest, WithoutItTheFirstOfSeveralIsNamedOnStandardError) {
   Image image(kImageBytes);
   Bed bed;
-  FakePrinter& first = bed.Add(Ours(0));
-  FakePrinter& second = bed.Add(Ours(1));
+  Attached& first = bed.Add(Ours(0));
+  Attached& second = bed.Add(Ours(1));
 
   const ToolRun run = bed.RunTool({image.Path()}, ErrorStream::kPipe);
 
@@ -177,9 +169,9 @@ TEST(PortTest, WithoutItTheFirstOfSeveralIsNamedOnStandardError) {
 TEST(AllTest, EachOfOursReceivesTheFileAndTheOtherNothing) {
   Image image(kImageBytes);
   Bed bed;
-  FakePrinter& first = bed.Add(Ours(0));
-  FakePrinter& other = bed.Add(Other(1));
-  FakePrinter& third = bed.Add(Ours(2));
+  Attached& first = bed.Add(Ours(0));
+  Attached& other = bed.Add(Other(1));
+  Attached& third = bed.Add(Ours(2));
 
   const ToolRun run = bed.RunTool({"--all", image.Path()}, ErrorStream::kPipe);
 
@@ -198,11 +190,11 @@ TEST(AllTest, EachOfOursReceivesTheFileAndTheOtherNothing) {
 TEST(AllTest, APrinterThatFailsMidImageStopsNoOtherAndGivesTheStatus) {
   Image image(kImageBytes);
   Bed bed;
-  FakePrinter failing = Ours(0);
+  fake::Printer failing = Ours(0);
   failing.failFrom = 2;
   failing.failErrno = ENODEV;
-  FakePrinter& gone = bed.Add(failing);
-  FakePrinter& whole = bed.Add(Ours(1));
+  Attached& gone = bed.Add(failing);
+  Attached& whole = bed.Add(Ours(1));
 
   const ToolRun run = bed.RunTool({"--all", image.Path()}, ErrorStream::kPipe);
 
@@ -218,14 +210,14 @@ TEST(AllTest, APrinterThatFailsMidImageStopsNoOtherAndGivesTheStatus) {
 TEST(AllTest, CtrlCStopsEveryStreamAfterItsChunkInFlight) {
   Image image(16 * kChunk);
   Bed bed;
-  FakePrinter slow = Ours(0);
+  fake::Printer slow = Ours(0);
   slow.writeMilliseconds = 100;
-  FakePrinter& first = bed.Add(slow);
+  Attached& first = bed.Add(slow);
   slow.number = 1;
-  FakePrinter& second = bed.Add(slow);
+  Attached& second = bed.Add(slow);
   bool sent = false;
   printer_bed::RunOptions options;
-  options.onWrite = [&sent](const FakePrinter& printer, pid_t child) {
+  options.onWrite = [&sent](const Attached& printer, pid_t child) {
     if (!sent && printer.writeLengths.size() == 2) {
       sent = true;
       kill(child, SIGINT);
@@ -236,7 +228,7 @@ TEST(AllTest, CtrlCStopsEveryStreamAfterItsChunkInFlight) {
 
   EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
   EXPECT_EQ(Count(run.err, Text(transfer::kMsgStopped)), 2U) << run.err;
-  for (const FakePrinter* printer : {&first, &second}) {
+  for (const Attached* printer : {&first, &second}) {
     EXPECT_EQ(printer->received.size() % kChunk, 0U);
     EXPECT_LT(printer->received.size(), image.Bytes().size());
     EXPECT_EQ(printer->received, image.Bytes().substr(0, printer->received.size()));
@@ -298,7 +290,7 @@ TEST(UnheldTest, ListedAsNotReachable) {
 
 TEST(JsonTest, ParsesForNoneOneAndSeveralPrinters) {
   const struct {
-    std::vector<FakePrinter> printers;
+    std::vector<fake::Printer> printers;
     const char* check;
   } cases[] = {
       {{}, "printers == []"},
@@ -313,7 +305,7 @@ TEST(JsonTest, ParsesForNoneOneAndSeveralPrinters) {
   };
   for (const auto& c : cases) {
     Bed bed;
-    for (const FakePrinter& printer : c.printers) bed.Add(printer);
+    for (const fake::Printer& printer : c.printers) bed.Add(printer);
     const ToolRun run = bed.RunTool({"--list", "--json"}, ErrorStream::kPipe);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");

@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "tests/printers/sysfs_layout.h"
 
 namespace sysfs_tree {
 namespace {
@@ -38,28 +39,22 @@ std::string Tree::NodePath(unsigned number) const {
   return dev() + "/usb/lp" + std::to_string(number);
 }
 
-void Tree::Add(const Printer& printer) {
-  const std::string name = "lp" + std::to_string(printer.number);
-  const std::string interfaceName =
-      printer.busPath + ":1." + std::to_string(printer.interfaceNumber);
-  const fs::path device = sys() + "/devices/pci0000:00/0000:00:14.0/usb1/" + printer.busPath;
-  const fs::path usbInterface = device / interfaceName;
-  const fs::path node = usbInterface / "usbmisc" / name;
-
-  WriteText(device / "idVendor", printer.vendor + "\n");
-  WriteText(device / "idProduct", printer.product + "\n");
-  if (!printer.serial.empty()) WriteText(device / "serial", printer.serial + "\n");
-  WriteText(device / "bNumInterfaces", " " + std::to_string(printer.interfaces) + "\n");
-  char number[8];
-  std::snprintf(number, sizeof(number), "%02x\n", printer.interfaceNumber);
-  WriteText(usbInterface / "bInterfaceNumber", number);
-  WriteText(usbInterface / "bInterfaceClass", "07\n");
-  WriteText(node / "uevent",
-            "MAJOR=180\nMINOR=" + std::to_string(printer.number) + "\nDEVNAME=usb/" + name + "\n");
-  fs::create_directory_symlink("../../../" + interfaceName, node / "device");
-  fs::create_directory_symlink(fs::relative(node, sys() + "/class/usbmisc"),
-                               sys() + "/class/usbmisc/" + name);
-  WriteText(NodePath(printer.number), "");
+void Tree::Add(const fake::Printer& printer) {
+  for (const fake::SysfsEntry& entry : fake::SysfsOf(printer)) {
+    const fs::path folder = sys() + "/" + entry.path;
+    fs::create_directories(folder);
+    for (const auto& [name, value] : entry.attributes) WriteText(folder / name, value + "\n");
+    for (const auto& [name, target] : entry.links)
+      fs::create_directory_symlink(target, folder / name);
+    if (entry.node.empty()) continue;
+    WriteText(folder / "uevent", "MAJOR=" + std::to_string(entry.major) +
+                                     "\nMINOR=" + std::to_string(entry.minor) +
+                                     "\nDEVNAME=" + entry.node + "\n");
+    const fs::path classEntry =
+        sys() + "/class/" + entry.subsystem + "/" + folder.filename().string();
+    fs::create_directory_symlink(fs::relative(folder, classEntry.parent_path()), classEntry);
+    WriteText(dev() + "/" + entry.node, "");
+  }
 }
 
 void Tree::RemoveClassEntry(unsigned number) {

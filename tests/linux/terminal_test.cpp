@@ -25,9 +25,9 @@
 
 namespace {
 
+using printer_bed::Attached;
 using printer_bed::Bed;
 using printer_bed::ErrorStream;
-using printer_bed::FakePrinter;
 using printer_bed::OutputStream;
 using printer_bed::RunOptions;
 using printer_bed::ToolRun;
@@ -106,7 +106,7 @@ TEST_P(ImageTest, ArrivesByteForByteOneWritePerChunk) {
   Folder folder;
   const std::string image = folder.Image(bytes);
   Bed bed;
-  FakePrinter& printer = bed.Add(FakePrinter{});
+  Attached& printer = bed.Add(fake::Printer{});
 
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
 
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Umockdev, ImageTest,
 
 struct Outcome {
   std::string name;
-  std::vector<FakePrinter> printers;
+  std::vector<fake::Printer> printers;
   bool removeNode;  // printer 0's device node is gone
   // The arguments; "IMAGE" stands for a 200000-byte image, "MISSING" for a file that is not there.
   std::vector<std::string> arguments;
@@ -135,24 +135,19 @@ struct Outcome {
   int opens;            // times the program went for printer 0's node, when there is one
 };
 
-FakePrinter Other(unsigned number, const char* vendor, const char* product) {
-  FakePrinter printer;
-  printer.number = number;
-  printer.vendor = vendor;
-  printer.product = product;
-  printer.serial = "OTHER" + std::to_string(number);
-  return printer;
+fake::Printer Other(unsigned number, const char* vendor, const char* product) {
+  return fake::Other(vendor, product, number, "OTHER" + std::to_string(number));
 }
-FakePrinter ShortAt(int index, int takes, int failFrom, int error) {
-  FakePrinter printer;
+fake::Printer ShortAt(int index, int takes, int failFrom, int error) {
+  fake::Printer printer;
   printer.shortWriteAt = index;
   printer.shortTakes = takes;
   printer.failFrom = failFrom;
   printer.failErrno = error;
   return printer;
 }
-FakePrinter FailFrom(int index, int error) {
-  FakePrinter printer;
+fake::Printer FailFrom(int index, int error) {
+  fake::Printer printer;
   printer.failFrom = index;
   printer.failErrno = error;
   return printer;
@@ -198,30 +193,30 @@ const std::vector<Outcome> kOutcomes = {
      Text(transfer::kMsgSendFailed),
      1},
     {"MissingFileAfterDeviceOpened",
-     {FakePrinter{}},
+     {fake::Printer{}},
      false,
      {"MISSING"},
      terminal::kFileNotOpened,
      "No such file or directory",
      1},
     {"DeviceNodeGone",
-     {FakePrinter{}},
+     {fake::Printer{}},
      true,
      {"IMAGE"},
      terminal::kDeviceNotOpened,
      Text(transfer::kMsgDeviceNotOpened),
      1},
-    {"NoFileArgumentNoDisplay", {FakePrinter{}}, false, {}, terminal::kUsage, "用法", 0},
+    {"NoFileArgumentNoDisplay", {fake::Printer{}}, false, {}, terminal::kUsage, "用法", 0},
     {"EmptyFileArgument",
-     {FakePrinter{}},
+     {fake::Printer{}},
      false,
      {""},
      terminal::kNoFile,
      Text(transfer::kMsgNoFile),
      0},
-    {"UnknownOption", {FakePrinter{}}, false, {"--force", "IMAGE"}, terminal::kUsage, "用法", 0},
-    {"SecondFile", {FakePrinter{}}, false, {"IMAGE", "IMAGE"}, terminal::kUsage, "用法", 0},
-    {"ListBesideFile", {FakePrinter{}}, false, {"--list", "IMAGE"}, terminal::kUsage, "用法", 0},
+    {"UnknownOption", {fake::Printer{}}, false, {"--force", "IMAGE"}, terminal::kUsage, "用法", 0},
+    {"SecondFile", {fake::Printer{}}, false, {"IMAGE", "IMAGE"}, terminal::kUsage, "用法", 0},
+    {"ListBesideFile", {fake::Printer{}}, false, {"--list", "IMAGE"}, terminal::kUsage, "用法", 0},
 };
 void PrintTo(const Outcome& c, std::ostream* out) { *out << c.name; }
 
@@ -232,8 +227,8 @@ TEST_P(OutcomeTest, TellsItsMessageAndExitsWithItsStatus) {
   Folder folder;
   const std::string image = folder.Image(200000);
   Bed bed;
-  std::vector<FakePrinter*> printers;
-  for (const FakePrinter& printer : c.printers) printers.push_back(&bed.Add(printer));
+  std::vector<Attached*> printers;
+  for (const fake::Printer& printer : c.printers) printers.push_back(&bed.Add(printer));
   if (c.removeNode) bed.RemoveNode(0);
   std::vector<std::string> arguments = c.arguments;
   for (std::string& argument : arguments) {
@@ -267,7 +262,7 @@ TEST(RefusedTest, AccessDeniedGivesTheReasonAndTheRemedy) {
   chmod(image.substr(0, image.rfind('/')).c_str(), 0755);
   chmod(image.c_str(), 0644);
   Bed bed;
-  FakePrinter& printer = bed.Add(FakePrinter{});
+  Attached& printer = bed.Add(fake::Printer{});
   bed.RunAsOtherUser();
 
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
@@ -306,10 +301,10 @@ TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
   Folder folder;
   const std::string image = folder.Image(kBytes);
   Bed bed;
-  FakePrinter wanted;
+  fake::Printer wanted;
   wanted.writeMilliseconds = c.writeMilliseconds;
   wanted.kernelNode = c.writeMilliseconds != 0;
-  FakePrinter& printer = bed.Add(wanted);
+  Attached& printer = bed.Add(wanted);
 
   // At the slow printer the signal comes once two chunks were taken, the program's write waiting
   // in the kernel; the printer then takes nothing until the notice is on standard error, which
@@ -321,7 +316,7 @@ TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
     // Once, from the third write on: the bed may see the next write begin before it is told of
     // the last one's end.
     bool signalled = false;
-    options.onWrite = [&c, &signalled](const FakePrinter& p, pid_t child) {
+    options.onWrite = [&c, &signalled](const Attached& p, pid_t child) {
       if (signalled || p.writeLengths.size() < 3) return;
       signalled = true;
       kill(child, c.signal);
@@ -379,10 +374,10 @@ TEST_P(StuckPrinterTest, FirstSignalIsToldAtOnceTheSecondEndsTheProgram) {
   Folder folder;
   const std::string image = folder.Image(200000);
   Bed bed;
-  FakePrinter stuck;
+  fake::Printer stuck;
   stuck.kernelNode = true;
   stuck.takesNothing = true;
-  FakePrinter& printer = bed.Add(stuck);
+  Attached& printer = bed.Add(stuck);
 
   enum class Step { kWaiting, kFirstSent, kSecondSent, kGaveUp } step = Step::kWaiting;
   std::chrono::steady_clock::time_point firstAt;
@@ -455,7 +450,7 @@ TEST_P(OutputTest, StatusTellsTheOutcomeNotTheOutput) {
   Folder folder;
   const std::string image = folder.Image(200000);
   Bed bed;
-  FakePrinter& printer = bed.Add(FakePrinter{});
+  Attached& printer = bed.Add(fake::Printer{});
   std::vector<std::string> arguments = c.arguments;
   std::replace(arguments.begin(), arguments.end(), std::string("IMAGE"), image);
   RunOptions options;
@@ -492,7 +487,7 @@ TEST_P(LongPathTest, SentWholeOrRefusedWithTheSystemsReason) {
   const std::string image = folder.Deep(c.length, c.longest, c.allowed ? 200000 : 0);
   ASSERT_EQ(image.size(), c.length);
   Bed bed;
-  FakePrinter& printer = bed.Add(FakePrinter{});
+  Attached& printer = bed.Add(fake::Printer{});
 
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
 
@@ -524,15 +519,15 @@ TEST(TwoUsersTest, TheOtherUserFindsThePrinterTakenAndSendsNothing) {
   chmod(otherImage.substr(0, otherImage.rfind('/')).c_str(), 0755);
   chmod(otherImage.c_str(), 0644);
   Bed bed;
-  FakePrinter slow;
+  fake::Printer slow;
   slow.writeMilliseconds = 150;
-  FakePrinter& printer = bed.Add(slow);
+  Attached& printer = bed.Add(slow);
 
   // The other user's program runs while the first is between its second and third chunks.
   bool tried = false;
   ToolRun other;
   RunOptions options;
-  options.onWrite = [&](const FakePrinter& p, pid_t) {
+  options.onWrite = [&](const Attached& p, pid_t) {
     if (tried || p.writeLengths.size() < 2) return;
     tried = true;
     bed.RunAsOtherUser();
@@ -555,7 +550,7 @@ TEST(ProgressTest, DrawnOnATerminalAndFinishedWithANewline) {
   Folder folder;
   const std::string image = folder.Image(std::size_t{4} << 20);
   Bed bed;
-  FakePrinter& printer = bed.Add(FakePrinter{});
+  Attached& printer = bed.Add(fake::Printer{});
   const auto start = std::chrono::steady_clock::now();
 
   const ToolRun run = bed.RunTool({image}, ErrorStream::kTerminal);
@@ -604,9 +599,9 @@ TEST_P(NarrowTerminalTest, EveryRedrawFitsAndEscapesOnlyWhereUnderstood) {
   Folder folder;
   const std::string image = folder.Image(12 * kChunk);
   Bed bed;
-  FakePrinter slow;
+  fake::Printer slow;
   slow.writeMilliseconds = 40;  // long enough for several redraws
-  FakePrinter& printer = bed.Add(slow);
+  Attached& printer = bed.Add(slow);
   RunOptions options;
   options.terminalColumns = 30;
   options.environment = {{"TERM", c.term}};
@@ -645,7 +640,7 @@ INSTANTIATE_TEST_SUITE_P(Umockdev, NarrowTerminalTest,
 TEST(InformationTest, VerboseNamesTheDevicePath) {
   Folder folder;
   Bed bed;
-  bed.Add(FakePrinter{});
+  bed.Add(fake::Printer{});
   const ToolRun run = bed.RunTool({"--verbose", folder.Image(10)}, ErrorStream::kPipe);
   EXPECT_EQ(run.status, terminal::kSent);
   EXPECT_EQ(run.err, "/dev/usb/lp0\n");
@@ -654,9 +649,7 @@ TEST(InformationTest, VerboseNamesTheDevicePath) {
 TEST(InformationTest, ListShowsEveryPrinterAndMarksTheOne) {
   Bed bed;
   bed.Add(Other(0, "04b8", "0005"));
-  FakePrinter ours;
-  ours.number = 1;
-  bed.Add(ours);
+  bed.Add(fake::Ours(1));
   const ToolRun run = bed.RunTool({"--list"}, ErrorStream::kPipe);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(

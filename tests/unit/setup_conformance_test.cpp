@@ -17,6 +17,8 @@
 #include "platform/linux/utf8.h"
 #include "platform/memory/memory_platform.h"
 #include "tests/linux/sysfs_tree.h"
+#include "tests/printers/fake_printer.h"
+#include "tests/printers/memory_world.h"
 
 namespace {
 
@@ -32,17 +34,13 @@ constexpr DWORD kAnyError = 0xFFFFFFFF;  // a success: the last error is not ask
 constexpr std::size_t kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath);
 constexpr REGSAM kKeyWrite = 0x20006;
 
-// The printers of every world: lpN with the serial.
-struct PrinterSpec {
-  unsigned number;
-  const char* serial;
-};
-const PrinterSpec kPrinters[] = {{2, "SIM0002"}, {7, "SIM0007"}};
+// The printers of every world.
+const fake::Printer kPrinters[] = {fake::Ours(2, "SIM0002"), fake::Ours(7, "SIM0007")};
 constexpr std::size_t kCount = sizeof(kPrinters) / sizeof(kPrinters[0]);
 
-std::wstring InstanceIdOf(const PrinterSpec& printer) {
-  const std::string serial = printer.serial;
-  return L"USB\\VID_0525&PID_A4A8\\" + std::wstring(serial.begin(), serial.end());
+std::wstring WideInstanceIdOf(const fake::Printer& printer) {
+  const std::string id = fake::InstanceIdOf(printer);
+  return std::wstring(id.begin(), id.end());
 }
 
 // One implementation of the seam holding the world of kPrinters.
@@ -61,9 +59,8 @@ class Side {
 class MemorySide final : public Side {
  public:
   MemorySide() {
-    for (const PrinterSpec& printer : kPrinters) {
-      m_paths.push_back(m_os.setup.AddPrinter(InstanceIdOf(printer), printer.number));
-    }
+    for (const fake::Printer& printer : kPrinters)
+      m_paths.push_back(fake::AddTo(m_os.setup, printer));
   }
   platform::Platform& os() override { return m_os; }
   void Poison() override { m_os.lastError = kPoison; }
@@ -83,13 +80,7 @@ class MemorySide final : public Side {
 class SysfsSide final : public Side {
  public:
   SysfsSide() {
-    for (const PrinterSpec& printer : kPrinters) {
-      sysfs_tree::Printer node;
-      node.number = printer.number;
-      node.serial = printer.serial;
-      node.busPath = "1-" + std::to_string(printer.number);
-      m_tree.Add(node);
-    }
+    for (const fake::Printer& printer : kPrinters) m_tree.Add(printer);
   }
   platform::Platform& os() override { return m_os; }
   void Poison() override { m_os.SetLastError(kPoison); }
@@ -259,7 +250,7 @@ Answer DevicesInOrder(Harness& h, int) {
     SP_DEVINFO_DATA device = h.Device(set, i);
     wchar_t id[512];
     EXPECT_TRUE(h.os().SetupDiGetDeviceInstanceIdW(set, &device, id, 512, nullptr));
-    EXPECT_EQ(std::wstring(id), InstanceIdOf(kPrinters[i]));
+    EXPECT_EQ(std::wstring(id), WideInstanceIdOf(kPrinters[i]));
   }
   SP_DEVINFO_DATA device = SizedRecord<SP_DEVINFO_DATA>();
   return h.Bool(h.os().SetupDiEnumDeviceInfo(set, kCount, &device));
@@ -285,7 +276,7 @@ Answer DevicesOfNoSet(Harness& h, int) {
 Answer InstanceIdWithoutRoomForItsNull(Harness& h, int) {
   const HDEVINFO set = h.Open();
   SP_DEVINFO_DATA device = h.Device(set, 0);
-  const auto length = static_cast<DWORD>(InstanceIdOf(kPrinters[0]).size());
+  const auto length = static_cast<DWORD>(WideInstanceIdOf(kPrinters[0]).size());
   wchar_t id[64];
   DWORD required = 0;
   const Answer answer =
@@ -301,7 +292,7 @@ Answer InstanceIdSizeQuery(Harness& h, int) {
   DWORD required = 0;
   const Answer answer =
       h.Bool(h.os().SetupDiGetDeviceInstanceIdW(set, &device, nullptr, 0, &required));
-  EXPECT_EQ(required, InstanceIdOf(kPrinters[1]).size() + 1);
+  EXPECT_EQ(required, WideInstanceIdOf(kPrinters[1]).size() + 1);
   return answer;
 }
 
@@ -424,7 +415,7 @@ Answer DetailRead(Harness& h, int extra) {
     EXPECT_EQ(std::wstring(detail->DevicePath), h.side().DevicePathOf(1));
     wchar_t id[512];
     EXPECT_TRUE(h.os().SetupDiGetDeviceInstanceIdW(set, &device, id, 512, nullptr));
-    EXPECT_EQ(std::wstring(id), InstanceIdOf(kPrinters[1])) << "the interface's own device";
+    EXPECT_EQ(std::wstring(id), WideInstanceIdOf(kPrinters[1])) << "the interface's own device";
   }
   return answer;
 }

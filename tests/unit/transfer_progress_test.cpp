@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/memory/memory_platform.h"
+#include "tests/printers/fake_printer.h"
+#include "tests/printers/memory_world.h"
 #include "tests/unit/test_support.h"
 #include "transfer/messages.h"
 #include "transfer/upgrade.h"
@@ -15,7 +17,6 @@ using platform::memory::MemoryPlatform;
 using Step = std::pair<ULONGLONG, ULONGLONG>;
 
 constexpr ULONGLONG kChunk = 65536;
-constexpr wchar_t kPrinterId[] = L"USB\\VID_0525&PID_A4A8\\SIM0001";
 constexpr wchar_t kFirmwarePath[] = L"C:\\work\\fw.acl";
 
 // Stops once `stopAfter` progress calls were made (never when negative).
@@ -76,7 +77,7 @@ class ProgressTest : public ::testing::TestWithParam<Case> {};
 TEST_P(ProgressTest, ReportsEachChunkAndStopsBetweenChunks) {
   const Case& c = GetParam();
   MemoryPlatform os;
-  auto& device = os.files.AddDevice(os.setup.AddPrinter(kPrinterId, 1));
+  auto& device = os.files.AddDevice(fake::AddTo(os.setup, fake::Ours(1)));
   os.files.AddFile(kFirmwarePath, test_support::Bytes(c.bytes));
   Recorder sink(c.stopAfter);
 

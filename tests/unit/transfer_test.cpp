@@ -18,6 +18,8 @@
 #include "framework/file.h"
 #include "platform/forwarding_platform.h"
 #include "platform/memory/memory_platform.h"
+#include "tests/printers/fake_printer.h"
+#include "tests/printers/memory_world.h"
 #include "tests/unit/test_support.h"
 #include "transfer/device_lock.h"
 #include "transfer/messages.h"
@@ -29,7 +31,8 @@ using platform::memory::MemoryFile;
 using platform::memory::MemoryPlatform;
 
 constexpr DWORD kChunk = 65536;
-constexpr wchar_t kPrinterId[] = L"USB\\VID_0525&PID_A4A8\\5&2F1C0B3&0&1";
+// The printer, with an instance identifier of the kind Windows makes for a device without a serial.
+const fake::Printer kPrinter = fake::Ours(1, "5&2F1C0B3&0&1");
 constexpr wchar_t kFirmwareName[] = L"tavi_fw_all.acl";
 constexpr wchar_t kFirmwarePath[] = L"C:\\work\\tavi_fw_all.acl";
 
@@ -72,7 +75,7 @@ class Messages final : public transfer::MessageSink {
 class Bench {
  public:
   explicit Bench(std::size_t firmwareBytes = 1000)
-      : devicePath(os.setup.AddPrinter(kPrinterId, 1)),
+      : devicePath(fake::AddTo(os.setup, kPrinter)),
         device(&os.files.AddDevice(devicePath)),
         firmware(&os.files.AddFile(kFirmwarePath, Bytes(firmwareBytes))) {
     os.files.currentDirectory = L"C:\\work";
@@ -170,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         Outcome{"OnlyAnotherProduct",
                 [](Bench& bench) {
                   Unplugged(bench);
-                  bench.os.setup.AddPrinter(L"USB\\VID_0525&PID_A4A9\\7", 1);
+                  fake::AddTo(bench.os.setup, fake::Other("0525", "a4a9", 1, "7"));
                 },
                 kFirmwareName,
                 transfer::kMsgNoDevice,
@@ -247,9 +250,9 @@ TEST(Upgrade, OpensThePrinterSharedForReadingAndWritingAndTheFileUnshared) {
 TEST(Upgrade, ChoosesTheMatchingPrinterAmongSeveral) {
   Bench bench;
   bench.os.setup.devices.clear();
-  const auto other = bench.os.setup.AddPrinter(L"USB\\VID_0525&PID_1111\\1", 1);
+  const auto other = fake::AddTo(bench.os.setup, fake::Other("0525", "1111", 1, "1"));
   MemoryDevice& otherDevice = bench.os.files.AddDevice(other);
-  bench.devicePath = bench.os.setup.AddPrinter(kPrinterId, 2);
+  bench.devicePath = fake::AddTo(bench.os.setup, fake::Ours(2, kPrinter.serial));
   bench.device = &bench.os.files.AddDevice(bench.devicePath);
 
   bench.Run();
