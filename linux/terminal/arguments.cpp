@@ -1,70 +1,178 @@
 #include "linux/terminal/arguments.h"
 
+#include <getopt.h>
+
 #include <algorithm>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "linux/terminal/exit_status.h"
 
 namespace terminal {
+namespace {
+
+using Problem = Arguments::Problem;
+
+// getopt_long's tables, made from the option table. "-" first: each file is returned in its
+// place, as the option table's rows are, whatever POSIXLY_CORRECT says; ":" then: a missing
+// value is told apart from an unknown option, and getopt itself prints nothing.
+struct GetoptTables {
+  std::string shorts = "-:";
+  std::vector<option> longs;
+};
+
+GetoptTables MakeTables() {
+  GetoptTables tables;
+  for (const OptionRow& row : kOptionTable) {
+    tables.shorts += row.shortName[1];
+    if (row.argument != nullptr) tables.shorts += ':';
+    tables.longs.push_back({row.longName + 2,
+                            row.argument != nullptr ? required_argument : no_argument, nullptr,
+                            row.shortName[1]});
+  }
+  tables.longs.push_back({nullptr, 0, nullptr, 0});
+  return tables;
+}
+
+const OptionRow* RowOf(int shortName) {
+  for (const OptionRow& row : kOptionTable) {
+    if (row.shortName[1] == shortName) return &row;
+  }
+  return nullptr;
+}
+
+// A long option as given, "--name" or "--name=value", abbreviates more than one and names none
+// whole.
+bool Ambiguous(const std::string& given) {
+  const std::string name = given.substr(2, given.find('=') - 2);
+  int matches = 0;
+  for (const OptionRow& row : kOptionTable) {
+    const std::string longName = row.longName + 2;
+    if (longName == name) return false;
+    if (longName.compare(0, name.size(), name) == 0) ++matches;
+  }
+  return matches > 1;
+}
+
+}  // namespace
 
 Arguments ParseArguments(int argc, const char* const* argv) {
+  static const GetoptTables tables = MakeTables();
+  // getopt_long's signature takes the words as writable; returning files in place, it moves none.
+  std::vector<char*> words;
+  words.reserve(static_cast<std::size_t>(argc) + 1);
+  for (int i = 0; i < argc; ++i) words.push_back(const_cast<char*>(argv[i]));
+  words.push_back(nullptr);
+
   Arguments parsed;
   bool listed = false;
   bool help = false;
   bool version = false;
-  bool optionsEnded = false;
-  const auto fail = [&parsed](const std::string& problem) {
+  const auto fail = [&parsed](Problem problem, const std::string& offending = std::string()) {
     parsed.action = Arguments::Action::kUsageError;
     parsed.problem = problem;
+    parsed.offending = offending;
     return parsed;
   };
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-      if (argument == "--list" || argument == "-l") {
+  const auto file = [&parsed](const char* name) {
+    if (parsed.fileGiven) return false;
+    parsed.fileGiven = true;
+    parsed.file = name;
+    return true;
+  };
+  optind = 0;  // a new scan, forgetting any earlier one
+  opterr = 0;
+  for (;;) {
+    const int found =
+        getopt_long(argc, words.data(), tables.shorts.c_str(), tables.longs.data(), nullptr);
+    if (found == -1) break;
+    // The word that getopt_long has just read, once it has gone past it.
+    const std::string given = optind > 0 && optind <= argc ? words[optind - 1] : "";
+    switch (found) {
+      case 1:
+        if (!file(optarg)) return fail(Problem::kSecondFile, optarg);
+        break;
+      case 'l':
         listed = true;
-      } else if (argument == "--verbose" || argument == "-v") {
+        break;
+      case 'v':
         parsed.verbose = true;
-      } else if (argument == "--help" || argument == "-h") {
+        break;
+      case 'h':
         help = true;
-      } else if (argument == "--version" || argument == "-V") {
+        break;
+      case 'V':
         version = true;
-      } else if (argument == "--all" || argument == "-a") {
+        break;
+      case 'a':
         parsed.all = true;
-      } else if (argument == "--json" || argument == "-j") {
+        break;
+      case 'j':
         parsed.json = true;
-      } else if (argument == "--port" || argument == "-p") {
-        if (i + 1 >= argc) return fail(argument + " 后面要跟端口名或设备节点");
-        parsed.port = argv[++i];
+        break;
+      case 'p':
+        parsed.port = optarg;
         parsed.portGiven = true;
-      } else if (argument.rfind("--port=", 0) == 0) {
-        parsed.port = argument.substr(std::strlen("--port="));
-        parsed.portGiven = true;
-      } else {
-        return fail("未知选项：" + argument);
+        break;
+      case ':': {
+        const OptionRow* row = RowOf(optopt);
+        return fail(Problem::kMissingValue,
+                    given.rfind("--", 0) == 0 ? row->longName : row->shortName);
       }
-    } else if (parsed.fileGiven) {
-      return fail("只能给出一个固件文件：" + argument);
-    } else {
-      parsed.fileGiven = true;
-      parsed.file = argument;
+      default: {
+        const OptionRow* row = optopt == 0 ? nullptr : RowOf(optopt);
+        // A known option refused with '?' is a long one given a value it does not take.
+        if (row != nullptr) return fail(Problem::kUnexpectedValue, row->longName);
+        if (optopt != 0)
+          return fail(Problem::kUnknownOption, std::string("-") + static_cast<char>(optopt));
+        const std::string name = given.substr(0, given.find('='));
+        return fail(Ambiguous(given) ? Problem::kAmbiguousOption : Problem::kUnknownOption, name);
+      }
     }
+  }
+  // After "--": files only.
+  for (int i = optind; i < argc; ++i) {
+    if (!file(argv[i])) return fail(Problem::kSecondFile, argv[i]);
   }
   if (static_cast<int>(listed) + static_cast<int>(help) + static_cast<int>(version) > 1 ||
       ((listed || help || version) && parsed.fileGiven)) {
-    return fail("--list、--help、--version 只能单独使用");
+    return fail(Problem::kActionNotAlone);
   }
-  if (parsed.json && !listed) return fail("--json 只能与 --list 一起使用");
-  if (parsed.portGiven && parsed.all) return fail("--port 和 --all 只能选一个");
+  if (parsed.json && !listed) return fail(Problem::kJsonWithoutList);
+  if (parsed.portGiven && parsed.all) return fail(Problem::kPortAndAll);
   if ((parsed.portGiven || parsed.all) && !parsed.fileGiven) {
-    return fail("--port 和 --all 要与一个固件文件一起使用");
+    return fail(Problem::kTargetWithoutFile);
   }
   if (help) parsed.action = Arguments::Action::kHelp;
   if (version) parsed.action = Arguments::Action::kVersion;
   if (listed) parsed.action = Arguments::Action::kList;
   return parsed;
+}
+
+std::string ProblemText(const Arguments& arguments) {
+  switch (arguments.problem) {
+    case Problem::kNone:
+      break;
+    case Problem::kUnknownOption:
+      return "未知选项：" + arguments.offending;
+    case Problem::kAmbiguousOption:
+      return "选项缩写不明确：" + arguments.offending;
+    case Problem::kMissingValue:
+      return arguments.offending + " 后面要跟端口名或设备节点";
+    case Problem::kUnexpectedValue:
+      return arguments.offending + " 不带参数";
+    case Problem::kSecondFile:
+      return "只能给出一个固件文件：" + arguments.offending;
+    case Problem::kActionNotAlone:
+      return "--list、--help、--version 只能单独使用";
+    case Problem::kJsonWithoutList:
+      return "--json 只能与 --list 一起使用";
+    case Problem::kPortAndAll:
+      return "--port 和 --all 只能选一个";
+    case Problem::kTargetWithoutFile:
+      return "--port 和 --all 要与一个固件文件一起使用";
+  }
+  return "";
 }
 
 std::string UsageText() {

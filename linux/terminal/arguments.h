@@ -11,6 +11,19 @@ constexpr char kProgram[] = TAVI_TERMINAL_PROGRAM;
 
 struct Arguments {
   enum class Action { kUpgrade, kList, kHelp, kVersion, kUsageError };
+  // What was wrong with a command line of kUsageError.
+  enum class Problem {
+    kNone,
+    kUnknownOption,    // `offending`: the option as given
+    kAmbiguousOption,  // `offending`: the abbreviation as given
+    kMissingValue,     // `offending`: the option's name
+    kUnexpectedValue,  // `offending`: the option's long name
+    kSecondFile,       // `offending`: the second file
+    kActionNotAlone,   // --list, --help or --version beside each other or a file
+    kJsonWithoutList,
+    kPortAndAll,
+    kTargetWithoutFile  // --port or --all without a file
+  };
   Action action = Action::kUpgrade;
   bool verbose = false;
   bool all = false;   // send to every printer of this tool's identifiers at once
@@ -19,7 +32,8 @@ struct Arguments {
   std::string port;  // the printer to send to: its port name or node
   bool fileGiven = false;
   std::string file;
-  std::string problem;  // what was wrong, for kUsageError
+  Problem problem = Problem::kNone;
+  std::string offending;
 };
 
 struct OptionRow {
@@ -55,10 +69,16 @@ constexpr char kDescription[] = "把固件文件原样写入 USB 打印机（VID
 constexpr char kStopNote[] =
     "发送中按 Ctrl-C：发完当前的一块后停止，发送算作失败；再按一次立即退出。";
 
-// Options may come before or after the file; "--" ends them. A second file, an unknown option, a
-// file beside --list, --help or --version, --json without --list, and --port or --all without a
-// file or together are usage errors.
+// The command line as GNU programs read theirs (getopt_long): options before or after the file,
+// long ones abbreviated to any unambiguous prefix, a value as "--port X", "--port=X", "-p X" or
+// "-pX", short ones grouped ("-va"), and "--" ending them. A second file, an unknown or ambiguous
+// option, a missing or unexpected value, a file beside --list, --help or --version, --json without
+// --list, and --port or --all without a file or together are usage errors. Reads nothing but its
+// arguments and may be called any number of times.
 Arguments ParseArguments(int argc, const char* const* argv);
+
+// What a usage error's problem is, in a line for the user.
+std::string ProblemText(const Arguments& arguments);
 
 // The usage text, its options and statuses taken from their tables.
 std::string UsageText();

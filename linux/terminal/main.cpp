@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   };
   switch (arguments.action) {
     case terminal::Arguments::Action::kUsageError:
-      console.ErrLine(std::string(kProgram) + ": " + arguments.problem);
+      console.ErrLine(std::string(kProgram) + ": " + terminal::ProblemText(arguments));
       console.Err(terminal::UsageText());
       return terminal::kUsage;
     case terminal::Arguments::Action::kHelp:

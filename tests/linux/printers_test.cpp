@@ -122,6 +122,31 @@ TEST(PortTest, SendsToTheNamedPrinterOnly) {
   }
 }
 
+TEST(PortTest, TakesTheNameInEachFormOfTheCommandLine) {
+  const std::vector<std::vector<std::string>> forms = {{"--port=USB001", "IMAGE"},
+                                                       {"-pusb001", "IMAGE"},
+                                                       {"--po", "/dev/usb/lp1", "IMAGE"},
+                                                       {"-vp", "USB001", "--", "IMAGE"},
+                                                       {"IMAGE", "-p", "USB001"}};
+  for (std::vector<std::string> arguments : forms) {
+    Image image(kImageBytes);
+    Bed bed;
+    Attached& first = bed.Add(Ours(0));
+    Attached& second = bed.Add(Ours(1));
+    std::string shown;
+    for (std::string& argument : arguments) {
+      if (argument == "IMAGE") argument = image.Path();
+      shown += argument + " ";
+    }
+
+    const ToolRun run = bed.RunTool(arguments, ErrorStream::kPipe);
+
+    EXPECT_EQ(run.status, terminal::kSent) << shown << ": " << run.err;
+    EXPECT_TRUE(second.received == image.Bytes()) << shown << ": " << second.received.size();
+    EXPECT_EQ(first.opens, 0) << shown;
+  }
+}
+
 TEST(PortTest, RefusesAPrinterOfOtherIdentifiersOrNone) {
   const struct {
     const char* name;

@@ -48,12 +48,127 @@ TEST(ArgumentsTest, ReadsEachFormOfTheCommandLine) {
     for (const char* argument : c.argv) shown += std::string(argument) + " ";
     EXPECT_EQ(parsed.action, c.action) << shown;
     if (c.action == Action::kUsageError) {
-      EXPECT_FALSE(parsed.problem.empty()) << shown;
+      EXPECT_NE(parsed.problem, Arguments::Problem::kNone) << shown;
       continue;
     }
     EXPECT_EQ(parsed.file, c.file) << shown;
     EXPECT_EQ(parsed.verbose, c.verbose) << shown;
   }
+}
+
+std::string Shown(const std::vector<const char*>& words) {
+  std::string shown;
+  for (const char* word : words) shown += std::string(word) + " ";
+  return shown;
+}
+
+Arguments Parse(std::vector<const char*> words) {
+  words.insert(words.begin(), "tavi_marlo");
+  return terminal::ParseArguments(static_cast<int>(words.size()), words.data());
+}
+
+TEST(ArgumentsTest, ReadsTheGnuFormsOfOptionsAndValues) {
+  const struct {
+    std::vector<const char*> argv;
+    const char* file;
+    const char* port;  // null: no --port
+    bool verbose;
+    bool all;
+  } cases[] = {
+      {{"--port", "USB001", "fw.acl"}, "fw.acl", "USB001", false, false},
+      {{"--port=USB001", "fw.acl"}, "fw.acl", "USB001", false, false},
+      {{"--port=", "fw.acl"}, "fw.acl", "", false, false},
+      {{"-p", "USB001", "fw.acl"}, "fw.acl", "USB001", false, false},
+      {{"-pUSB001", "fw.acl"}, "fw.acl", "USB001", false, false},
+      {{"-vp", "/dev/usb/lp1", "fw.acl"}, "fw.acl", "/dev/usb/lp1", true, false},
+      {{"fw.acl", "-p", "-v"}, "fw.acl", "-v", false, false},  // a value may look like an option
+      {{"--po", "usb001", "fw.acl"}, "fw.acl", "usb001", false, false},
+      {{"--verb", "--a", "fw.acl"}, "fw.acl", nullptr, true, true},
+      {{"-va", "fw.acl"}, "fw.acl", nullptr, true, true},
+      {{"-av", "--", "--port"}, "--port", nullptr, true, true},
+      {{"-v", "--", "-"}, "-", nullptr, true, false},
+      {{"fw.acl", "--", "-v"}, "", nullptr, false, false},  // a second file after "--"
+  };
+  for (const auto& c : cases) {
+    const Arguments parsed = Parse(c.argv);
+    const std::string shown = Shown(c.argv);
+    if (c.file[0] == '\0') {
+      EXPECT_EQ(parsed.problem, Arguments::Problem::kSecondFile) << shown;
+      EXPECT_EQ(parsed.offending, "-v") << shown;
+      continue;
+    }
+    EXPECT_EQ(parsed.action, Action::kUpgrade) << shown;
+    EXPECT_EQ(parsed.file, c.file) << shown;
+    EXPECT_EQ(parsed.portGiven, c.port != nullptr) << shown;
+    EXPECT_EQ(parsed.port, c.port != nullptr ? c.port : "") << shown;
+    EXPECT_EQ(parsed.verbose, c.verbose) << shown;
+    EXPECT_EQ(parsed.all, c.all) << shown;
+  }
+}
+
+TEST(ArgumentsTest, GroupedAndAbbreviatedActionsAreTheirOwnForms) {
+  const struct {
+    std::vector<const char*> argv;
+    Action action;
+    bool json;
+  } cases[] = {
+      {{"-lj"}, Action::kList, true},          {{"-jl"}, Action::kList, true},
+      {{"--li", "--js"}, Action::kList, true}, {{"--he"}, Action::kHelp, false},
+      {{"--versi"}, Action::kVersion, false},  {{"-vl"}, Action::kList, false},
+  };
+  for (const auto& c : cases) {
+    const Arguments parsed = Parse(c.argv);
+    EXPECT_EQ(parsed.action, c.action) << Shown(c.argv);
+    EXPECT_EQ(parsed.json, c.json) << Shown(c.argv);
+  }
+}
+
+TEST(ArgumentsTest, NamesEachUsageProblemAndWhatItConcerns) {
+  using Problem = Arguments::Problem;
+  const struct {
+    std::vector<const char*> argv;
+    Problem problem;
+    const char* offending;
+  } cases[] = {
+      {{"--force", "fw.acl"}, Problem::kUnknownOption, "--force"},
+      {{"--force=1", "fw.acl"}, Problem::kUnknownOption, "--force"},
+      {{"-x"}, Problem::kUnknownOption, "-x"},
+      {{"-vx", "fw.acl"}, Problem::kUnknownOption, "-x"},
+      {{"--ver", "fw.acl"}, Problem::kAmbiguousOption, "--ver"},
+      {{"--v"}, Problem::kAmbiguousOption, "--v"},
+      {{"fw.acl", "--port"}, Problem::kMissingValue, "--port"},
+      {{"fw.acl", "--po"}, Problem::kMissingValue, "--port"},
+      {{"fw.acl", "-p"}, Problem::kMissingValue, "-p"},
+      {{"fw.acl", "-vp"}, Problem::kMissingValue, "-p"},
+      {{"--list=yes"}, Problem::kUnexpectedValue, "--list"},
+      {{"--verb=1", "fw.acl"}, Problem::kUnexpectedValue, "--verbose"},
+      {{"a.acl", "b.acl"}, Problem::kSecondFile, "b.acl"},
+      {{"a.acl", "--", "b.acl"}, Problem::kSecondFile, "b.acl"},
+      {{"-l", "-h"}, Problem::kActionNotAlone, ""},
+      {{"-lV"}, Problem::kActionNotAlone, ""},
+      {{"--list", "fw.acl"}, Problem::kActionNotAlone, ""},
+      {{"-j", "fw.acl"}, Problem::kJsonWithoutList, ""},
+      {{"-a", "-p", "USB001", "fw.acl"}, Problem::kPortAndAll, ""},
+      {{"--all"}, Problem::kTargetWithoutFile, ""},
+      {{"--port=USB001"}, Problem::kTargetWithoutFile, ""},
+  };
+  for (const auto& c : cases) {
+    const Arguments parsed = Parse(c.argv);
+    EXPECT_EQ(parsed.action, Action::kUsageError) << Shown(c.argv);
+    EXPECT_EQ(parsed.problem, c.problem) << Shown(c.argv);
+    EXPECT_EQ(parsed.offending, c.offending) << Shown(c.argv);
+    EXPECT_FALSE(terminal::ProblemText(parsed).empty()) << Shown(c.argv);
+  }
+}
+
+TEST(ArgumentsTest, EachParseStartsAfresh) {
+  // getopt_long keeps its place between calls: a parse must not go on from the last one's.
+  EXPECT_EQ(Parse({"-vx"}).problem, Arguments::Problem::kUnknownOption);
+  const Arguments parsed = Parse({"-a", "fw.acl"});
+  EXPECT_EQ(parsed.action, Action::kUpgrade);
+  EXPECT_TRUE(parsed.all);
+  EXPECT_FALSE(parsed.verbose);
+  EXPECT_EQ(parsed.file, "fw.acl");
 }
 
 TEST(ExitStatusTest, EachOutcomeHasItsOwnStatus) {

@@ -217,6 +217,21 @@ const std::vector<Outcome> kOutcomes = {
     {"UnknownOption", {fake::Printer{}}, false, {"--force", "IMAGE"}, terminal::kUsage, "用法", 0},
     {"SecondFile", {fake::Printer{}}, false, {"IMAGE", "IMAGE"}, terminal::kUsage, "用法", 0},
     {"ListBesideFile", {fake::Printer{}}, false, {"--list", "IMAGE"}, terminal::kUsage, "用法", 0},
+    {"AmbiguousAbbreviation",
+     {fake::Printer{}},
+     false,
+     {"--ver", "IMAGE"},
+     terminal::kUsage,
+     "用法",
+     0},
+    {"ValueNotTaken",
+     {fake::Printer{}},
+     false,
+     {"--verbose=1", "IMAGE"},
+     terminal::kUsage,
+     "用法",
+     0},
+    {"PortWithoutValue", {fake::Printer{}}, false, {"IMAGE", "-vp"}, terminal::kUsage, "用法", 0},
 };
 void PrintTo(const Outcome& c, std::ostream* out) { *out << c.name; }
 
