@@ -8,6 +8,7 @@
 #include <string>
 
 #include "facts/facts.h"
+#include "platform/fold_az.h"
 #include "platform/win32_types.h"
 
 namespace platform {
@@ -90,6 +91,14 @@ constexpr wchar_t MangledChar(wchar_t c) { return c == L'\\' ? L'#' : c; }
 inline std::wstring MangledPath(std::wstring devicePath) {
   for (wchar_t& c : devicePath) c = MangledChar(c);
   return devicePath;
+}
+
+// The device path Windows and Wine give the printer interface of the device with this instance
+// id: \\?\, the instance id with each \ as #, #, the class text; A-Z in lower case throughout.
+inline std::wstring DevicePathOf(const std::wstring& instanceId) {
+  std::wstring path = L"\\\\?\\" + MangledPath(instanceId) + L"#" + kUsbPrintClassText;
+  for (wchar_t& c : path) c = FoldAZ(c);
+  return path;
 }
 
 // The part of every interface key of the class that comes before the mangled device path.

@@ -1,5 +1,7 @@
 #include "transfer/device_lock.h"
 
+#include "platform/fold_az.h"
+
 namespace transfer {
 
 void DeviceLockName(const wchar_t* devicePath, wchar_t (&name)[kDeviceLockNameChars]) {
@@ -9,13 +11,7 @@ void DeviceLockName(const wchar_t* devicePath, wchar_t (&name)[kDeviceLockNameCh
   };
   for (const wchar_t* c = kDeviceLockPrefix; *c != L'\0'; ++c) put(*c);
   for (const wchar_t* c = devicePath; c != nullptr && *c != L'\0'; ++c) {
-    if (*c == L'\\') {
-      put(L'#');
-    } else if (*c >= L'A' && *c <= L'Z') {
-      put(static_cast<wchar_t>(*c - L'A' + L'a'));
-    } else {
-      put(*c);
-    }
+    put(*c == L'\\' ? L'#' : platform::FoldAZ(*c));
   }
   name[length] = L'\0';
 }

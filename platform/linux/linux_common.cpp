@@ -2,10 +2,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cwctype>
 #include <utility>
 
 #include "platform/guid_text.h"
+#include "platform/ignoring_case.h"
 #include "platform/linux/linux_platform.h"
 
 namespace platform::linux_os {
@@ -22,14 +22,7 @@ int LinuxPlatform::StringFromGUID2(const GUID& guid, wchar_t* text, int capacity
 }
 
 int LinuxPlatform::lstrcmpiW(const wchar_t* first, const wchar_t* second) {
-  if (first == nullptr) first = L"";
-  if (second == nullptr) second = L"";
-  for (;; ++first, ++second) {
-    const auto a = std::towlower(static_cast<std::wint_t>(*first));
-    const auto b = std::towlower(static_cast<std::wint_t>(*second));
-    if (a != b) return a < b ? -1 : 1;
-    if (a == 0) return 0;
-  }
+  return CompareIgnoringCase(first, second);
 }
 
 void LinuxPlatform::OutputDebugStringW(const wchar_t* text) {

@@ -1,18 +1,12 @@
 // The in-memory platform's texts, debugger output and heap, and the release check.
 #include <algorithm>
 #include <cstring>
-#include <cwctype>
 
 #include "platform/guid_text.h"
 #include "platform/memory/memory_platform.h"
 
 namespace platform::memory {
 namespace {
-
-wchar_t Fold(wchar_t c) {
-  if (c >= L'A' && c <= L'Z') return static_cast<wchar_t>(c - L'A' + L'a');
-  return static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
-}
 
 constexpr std::size_t kGuardBytes = 32;
 constexpr BYTE kGuardByte = 0xFD;
@@ -22,18 +16,6 @@ BYTE* BytesOf(const std::unique_ptr<std::max_align_t[]>& storage) {
 }
 
 }  // namespace
-
-int CompareIgnoringCase(const wchar_t* left, const wchar_t* right) {
-  if (left == nullptr || right == nullptr) {
-    return (left == nullptr ? 0 : 1) - (right == nullptr ? 0 : 1);
-  }
-  for (;; ++left, ++right) {
-    const wchar_t a = Fold(*left);
-    const wchar_t b = Fold(*right);
-    if (a != b) return a < b ? -1 : 1;
-    if (a == L'\0') return 0;
-  }
-}
 
 int MemoryPlatform::StringFromGUID2(const GUID& guid, wchar_t* text, int capacity) {
   return FormatGuid(guid, text, capacity);

@@ -10,15 +10,6 @@
 namespace platform::memory {
 namespace {
 
-constexpr const wchar_t* kDeviceNamespacePrefix = L"\\\\?\\";
-
-std::wstring LowerAscii(std::wstring text) {
-  for (wchar_t& c : text) {
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-  }
-  return text;
-}
-
 bool KeyExists(const Registry& registry, const std::wstring& path) {
   if (path.empty() || registry.count(path) != 0) return true;
   for (const auto& entry : registry) {
@@ -45,18 +36,13 @@ bool EqualIgnoringCase(const std::wstring& left, const std::wstring& right) {
 
 // ---- Helpers for writing the world ----
 
-std::wstring SetupWorld::DevicePathOf(const std::wstring& instanceId) {
-  return kDeviceNamespacePrefix + LowerAscii(MangledPath(instanceId)) + L"#" +
-         LowerAscii(kUsbPrintClassText);
-}
-
 std::wstring SetupWorld::ParametersKeyOf(const std::wstring& devicePath) {
   return InterfaceKeyOf(devicePath);
 }
 
 std::wstring SetupWorld::AddPrinter(const std::wstring& instanceId,
                                     std::optional<DWORD> portNumber) {
-  const std::wstring path = DevicePathOf(instanceId);
+  const std::wstring path = platform::DevicePathOf(instanceId);
   Device device;
   device.instanceId = instanceId;
   device.interfaces.push_back(DeviceInterface{path});

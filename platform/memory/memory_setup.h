@@ -28,16 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/ignoring_case.h"
 #include "platform/setup_emulation.h"
 #include "platform/usbprint.h"
 #include "platform/win32_types.h"
 
 namespace platform::memory {
 
-// Compares texts without regard to case (A-Z and, through towlower, other letters): negative, 0 or
-// positive. A null text orders before every other. The registry's key and value names and
-// lstrcmpiW use it.
-int CompareIgnoringCase(const wchar_t* left, const wchar_t* right);
+// The registry's key and value names and the names of files compare as lstrcmpiW does
+// (platform::CompareIgnoringCase).
 struct CaseInsensitiveLess {
   bool operator()(const std::wstring& left, const std::wstring& right) const;
 };
@@ -92,14 +91,11 @@ struct SetupWorld {
   DWORD interfaceErrorPastEnd = 0;
 
   // ---- Helpers for writing the world. ----
-  // The device path Wine and Windows give the USB printer interface of a device:
-  // \\?\ + the instance id lower-cased with \ -> # + # + the class text lower-cased.
-  static std::wstring DevicePathOf(const std::wstring& instanceId);
   // The interface key as the USB printing-support driver writes it (platform::InterfaceKeyOf:
   // the whole path, however long).
   static std::wstring ParametersKeyOf(const std::wstring& devicePath);
-  // Adds a device with one linked interface at DevicePathOf(instanceId) and, when given, its
-  // port number as a REG_DWORD. Gives the device path.
+  // Adds a device with one linked interface at platform::DevicePathOf(instanceId) and, when
+  // given, its port number as a REG_DWORD. Gives the device path.
   std::wstring AddPrinter(const std::wstring& instanceId,
                           std::optional<DWORD> portNumber = std::nullopt);
   // Sets the port number (REG_DWORD) under ParametersKeyOf(devicePath).

@@ -11,6 +11,7 @@
 
 #include "platform/forwarding_platform.h"
 #include "platform/memory/memory_platform.h"
+#include "tests/unit/test_support.h"
 
 namespace discovery_test {
 
@@ -117,13 +118,7 @@ inline std::vector<DWORD> InterfaceIndices(const MemoryPlatform& os) {
   return indices;
 }
 
-// Names the instances of a table of cases by the cases' `name` fields.
-struct ByName {
-  template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case>& instance) const {
-    return instance.param.name;
-  }
-};
+using test_support::ByName;
 
 // Records what the in-memory platform keeps no record of: the capacities passed to StringFromGUID2
 // and the lstrcmpiW calls.

@@ -275,7 +275,7 @@ TEST(MemoryWorld, DevicePathAsTheSimulatedPrinterMakesIt) {
   while (std::fgets(buffer, sizeof buffer, script) != nullptr) printed += buffer;
   ASSERT_EQ(pclose(script), 0) << printed;
   const std::wstring path =
-      SetupWorld::DevicePathOf(std::wstring(instanceId.begin(), instanceId.end()));
+      platform::DevicePathOf(std::wstring(instanceId.begin(), instanceId.end()));
   EXPECT_EQ(printed, std::string(path.begin(), path.end()) + "\n");
 }
 

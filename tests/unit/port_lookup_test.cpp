@@ -205,7 +205,7 @@ struct FirstMatchCase {
   int heapAllocs;                                    // detail records asked for
 };
 
-const std::wstring kFirstPath = SetupWorld::DevicePathOf(L"USB\\VID_0525&PID_A4A8\\1");
+const std::wstring kFirstPath = platform::DevicePathOf(L"USB\\VID_0525&PID_A4A8\\1");
 
 const FirstMatchCase kFirstMatchCases[] = {
     {"without_port_number",

@@ -622,6 +622,22 @@ Answer ValueOfAClosedKey(Harness& h, int) {
                                           reinterpret_cast<BYTE*>(&number), &size));
 }
 
+// The comparison the path lookup takes port names through: the sign of lstrcmpiW's answer.
+struct TextPair {
+  const wchar_t* first;
+  const wchar_t* second;
+};
+const TextPair kTextPairs[] = {
+    {L"USB001", L"usb001"}, {L"USB00", L"usb001"}, {L"usb010", L"USB001"},
+    {nullptr, L""},         {L"", nullptr},        {nullptr, nullptr},
+};
+
+Answer TextOrder(Harness& h, int pair) {
+  const TextPair& texts = kTextPairs[pair];
+  const int order = h.os().lstrcmpiW(texts.first, texts.second);
+  return {(order > 0) - (order < 0), kAnyError};
+}
+
 const Row kRows[] = {
     {"DevicesInOrderThenNoMoreItems", DevicesInOrder, 0, Fails(ERROR_NO_MORE_ITEMS),
      Fails(ERROR_NO_MORE_ITEMS)},
@@ -735,6 +751,13 @@ const Row kRows[] = {
     {"KeyClosedTwice", KeyClosedTwice, 0, Gives(ERROR_INVALID_HANDLE), Gives(ERROR_INVALID_HANDLE)},
     {"ValueOfAClosedKey", ValueOfAClosedKey, 0, Gives(ERROR_INVALID_HANDLE),
      Gives(ERROR_INVALID_HANDLE)},
+    {"TextsEqualWithoutCase", TextOrder, 0, {0, kAnyError}, {0, kAnyError}},
+    {"TextsOrderByTheirFirstDifference", TextOrder, 1, {-1, kAnyError}, {-1, kAnyError}},
+    {"TextsOrderWithoutCase", TextOrder, 2, {1, kAnyError}, {1, kAnyError}},
+    // As Windows' and Wine's: a null text is not the empty one.
+    {"NullTextBeforeTheEmptyOne", TextOrder, 3, {-1, kAnyError}, {-1, kAnyError}},
+    {"EmptyTextAfterTheNullOne", TextOrder, 4, {1, kAnyError}, {1, kAnyError}},
+    {"NullTextsEqual", TextOrder, 5, {0, kAnyError}, {0, kAnyError}},
 };
 
 template <typename SideType>

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/usbprint.h"
 #include "tests/wine/harness/printers.h"
 #include "tests/wine/harness/wine_session.h"
 
@@ -18,6 +19,12 @@ using harness::RunResult;
 using harness::WineSession;
 
 constexpr char kOurs[] = "USB\\VID_0525&PID_A4A8\\P1";
+
+// The device path Wine gives the interface of the printer with this instance id.
+std::string PathOf(const std::string& instanceId) {
+  const std::wstring wide(instanceId.begin(), instanceId.end());
+  return harness::Utf8(platform::DevicePathOf(wide).c_str());
+}
 
 struct Case {
   const char* name;
@@ -78,7 +85,7 @@ TEST_P(DiscoveryTest, LookupsFindThePrinterTheDriverRegistered) {
   EXPECT_EQ(Probe({"port", "A4A8", "0525"})["port"], c.portFound);
   if (c.pathOf == nullptr) return;
   const DriverOutput path = Probe({"path", c.wantedPort});
-  const std::string want = *c.pathOf == '\0' ? "" : Printers::DevicePathOf(c.pathOf);
+  const std::string want = *c.pathOf == '\0' ? "" : PathOf(c.pathOf);
   EXPECT_EQ(path["path"], want);
   EXPECT_EQ(path["found"], want.empty() ? "0" : "1");
 }
@@ -103,7 +110,7 @@ TEST(DiscoveryDebugOutput, PortLookupSendsTheMatchedDevicePathToTheDebugger) {
   ASSERT_TRUE(printers.Attach({kOurs, "1"}));
   const RunResult result = WineSession::Get().Probe({"port", "A4A8", "0525"}, {"WINEDEBUG=+seh"});
   // Wine logs the text with its backslashes doubled.
-  const std::string logged = harness::DoubledBackslashes(Printers::DevicePathOf(kOurs));
+  const std::string logged = harness::DoubledBackslashes(PathOf(kOurs));
   EXPECT_NE(result.err.find("OutputDebugStringA \"" + logged + "\""), std::string::npos)
       << result.err;
 }

@@ -28,13 +28,6 @@ void Printers::DetachAll() {
   m_attached.clear();
 }
 
-std::string Printers::DevicePathOf(const std::string& instanceId) {
-  const RunResult result = Run({kScript, "path", instanceId}, kWineTimeoutMs);
-  std::string path = result.out;
-  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
-  return result.exitCode == 0 ? path : std::string();
-}
-
 std::string ExportInterfaceClassKey() {
   WineSession& session = WineSession::Get();
   const std::string file = session.NewFolder("registry") + "/export.reg";

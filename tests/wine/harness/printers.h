@@ -24,9 +24,6 @@ class Printers {
   bool Attach(const FakePrinter& printer);
   void DetachAll();
 
-  // The device path that Wine gives the printer's interface.
-  static std::string DevicePathOf(const std::string& instanceId);
-
  private:
   std::vector<std::string> m_attached;
 };
