@@ -73,7 +73,7 @@ bool MemoryPlatform::HeapBlockSize(const void* block, SIZE_T* bytes) const {
 
 bool MemoryPlatform::AllReleased() const {
   return OpenDeviceSets() == 0 && OpenKeys() == 0 && liveHeapBlocks == 0 && m_heapBlocks.empty() &&
-         files.AllClosed();
+         files.handles.AllClosed();
 }
 
 }  // namespace platform::memory

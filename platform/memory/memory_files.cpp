@@ -1,56 +1,14 @@
 // File and device operations of the in-memory platform (see memory_files.h for what they keep of
 // the platform's behaviour).
 #include <algorithm>
-#include <array>
 #include <cstring>
 
+#include "platform/memory/full_path.h"
 #include "platform/memory/memory_platform.h"
+#include "platform/memory/synthetic_stream.h"
 
 namespace platform::memory {
 namespace {
-
-// Handle numbers start far from 0 and from the other kinds of handle of this platform.
-constexpr std::uintptr_t kFirstHandle = 0x7F1E0000;
-constexpr std::uintptr_t kHandleStep = 4;
-
-// The largest prime below 64 Ki.
-constexpr std::size_t kSyntheticPeriod = 65521;
-
-const BYTE* SyntheticPattern() {
-  static const auto pattern = [] {
-    std::array<BYTE, kSyntheticPeriod> bytes{};
-    std::uint32_t state = 0x2545F491;
-    for (auto& byte : bytes) {
-      state = state * 1664525U + 1013904223U;
-      byte = static_cast<BYTE>(state >> 24);
-    }
-    return bytes;
-  }();
-  return pattern.data();
-}
-
-// Calls `piece(patternBytes, done, count)` for the consecutive runs of the pattern that make up
-// the stream from `offset`; stops early when it gives false.
-template <typename Piece>
-bool ForEachSyntheticRun(ULONGLONG offset, std::size_t count, Piece piece) {
-  auto position = static_cast<std::size_t>(offset % kSyntheticPeriod);
-  for (std::size_t done = 0; done < count;) {
-    const std::size_t run = std::min(count - done, kSyntheticPeriod - position);
-    if (!piece(SyntheticPattern() + position, done, run)) return false;
-    done += run;
-    position = 0;
-  }
-  return true;
-}
-
-bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
-bool IsTrimmedAtEnd(wchar_t c) { return c == L'.' || c == L' '; }
-
-HANDLE ToHandle(std::uintptr_t number) { return reinterpret_cast<HANDLE>(number); }
-std::uintptr_t ToNumber(HANDLE handle) { return reinterpret_cast<std::uintptr_t>(handle); }
 
 bool Allows(DWORD share, DWORD access) {
   return ((access & GENERIC_READ) == 0 || (share & FILE_SHARE_READ) != 0) &&
@@ -58,20 +16,6 @@ bool Allows(DWORD share, DWORD access) {
 }
 
 }  // namespace
-
-void FillSynthetic(ULONGLONG offset, BYTE* out, std::size_t count) {
-  ForEachSyntheticRun(offset, count, [out](const BYTE* pattern, std::size_t done, std::size_t run) {
-    std::memcpy(out + done, pattern, run);
-    return true;
-  });
-}
-
-bool SameAsSynthetic(ULONGLONG offset, const BYTE* data, std::size_t count) {
-  return ForEachSyntheticRun(offset, count,
-                             [data](const BYTE* pattern, std::size_t done, std::size_t run) {
-                               return std::memcmp(data + done, pattern, run) == 0;
-                             });
-}
 
 MemoryFile& FileWorld::AddFile(const std::wstring& fullPath, std::vector<BYTE> bytes) {
   MemoryFile& file = files[FullPath(fullPath)];
@@ -93,62 +37,7 @@ MemoryDevice& FileWorld::AddDevice(const std::wstring& devicePath) {
 }
 
 std::wstring FileWorld::FullPath(const std::wstring& name) const {
-  if (StartsWith(name, L"\\\\?\\") || StartsWith(name, L"\\\\.\\")) return name;
-  std::wstring path = name;
-  std::replace(path.begin(), path.end(), L'/', L'\\');
-
-  // Split into a root ("C:" or "\\server\share") and the rest, which begins with a separator.
-  const std::wstring drive = currentDirectory.substr(0, 2);
-  const std::wstring currentRest = currentDirectory.substr(2);
-  std::wstring root;
-  std::wstring rest;
-  if (StartsWith(path, L"\\\\")) {
-    const auto serverEnd = path.find(L'\\', 2);
-    const auto shareEnd =
-        serverEnd == std::wstring::npos ? serverEnd : path.find(L'\\', serverEnd + 1);
-    root = path.substr(0, shareEnd);
-    rest = shareEnd == std::wstring::npos ? L"" : path.substr(shareEnd);
-  } else if (path.size() >= 2 && path[1] == L':') {
-    root = path.substr(0, 2);
-    rest = path.substr(2);
-    if (rest.empty() || rest[0] != L'\\') {
-      const bool sameDrive = EqualIgnoringCase(root, drive);
-      rest = (sameDrive ? currentRest : L"") + L"\\" + rest;
-    }
-  } else if (!path.empty() && path[0] == L'\\') {
-    root = drive;
-    rest = path;
-  } else {
-    root = drive;
-    rest = currentRest + L"\\" + path;
-  }
-
-  std::vector<std::wstring> raw;
-  for (std::size_t start = 0; start <= rest.size();) {
-    const auto end = std::min(rest.find(L'\\', start), rest.size());
-    raw.push_back(rest.substr(start, end - start));
-    start = end + 1;
-  }
-  std::wstring& last = raw.back();
-  if (last != L"." && last != L"..") {
-    while (!last.empty() && IsTrimmedAtEnd(last.back())) last.pop_back();
-  }
-  const bool endsWithSeparator = last.empty();
-
-  std::vector<std::wstring> segments;
-  for (const auto& segment : raw) {
-    if (segment.empty() || segment == L".") continue;
-    if (segment == L"..") {
-      if (!segments.empty()) segments.pop_back();
-      continue;
-    }
-    segments.push_back(segment);
-  }
-
-  std::wstring full = root;
-  for (const auto& segment : segments) full += L"\\" + segment;
-  if (segments.empty() || endsWithSeparator) full += L"\\";
-  return full;
+  return FullPathOf(name, currentDirectory);
 }
 
 HANDLE MemoryPlatform::CreateFileW(const wchar_t* name, DWORD access, DWORD share,
@@ -166,7 +55,7 @@ HANDLE MemoryPlatform::CreateFileW(const wchar_t* name, DWORD access, DWORD shar
   }
   if (given.empty()) return refuse(ERROR_PATH_NOT_FOUND);
 
-  FileWorld::OpenHandle opened;
+  OpenHandle opened;
   opened.name = full;
   opened.access = access;
   opened.share = share;
@@ -181,7 +70,7 @@ HANDLE MemoryPlatform::CreateFileW(const wchar_t* name, DWORD access, DWORD shar
     return refuse(ERROR_FILE_NOT_FOUND);
   }
 
-  for (const auto& [number, other] : files.open) {
+  for (const auto& [number, other] : files.handles.open) {
     const bool same = (opened.file != nullptr && other.file == opened.file) ||
                       (opened.device != nullptr && other.device == opened.device);
     if (same && (!Allows(other.share, access) || !Allows(share, other.access))) {
@@ -189,21 +78,22 @@ HANDLE MemoryPlatform::CreateFileW(const wchar_t* name, DWORD access, DWORD shar
     }
   }
 
-  const std::uintptr_t number = kFirstHandle + kHandleStep * files.handlesIssued++;
-  files.open.emplace(number, opened);
   Note(L"CreateFileW " + full);
-  return ToHandle(number);
+  return files.handles.Issue(opened);
+}
+
+OpenHandle* MemoryPlatform::StreamOf(HANDLE handle) {
+  OpenHandle* const opened = files.handles.Stream(handle);
+  if (opened == nullptr) lastError = ERROR_INVALID_HANDLE;
+  return opened;
 }
 
 BOOL MemoryPlatform::ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read,
                               OVERLAPPED* overlapped) {
   if (read != nullptr) *read = 0;
-  const auto entry = files.open.find(ToNumber(file));
-  if (entry == files.open.end() || entry->second.mutex) {
-    lastError = ERROR_INVALID_HANDLE;
-    return FALSE;
-  }
-  FileWorld::OpenHandle& opened = entry->second;
+  OpenHandle* const stream = StreamOf(file);
+  if (stream == nullptr) return FALSE;
+  OpenHandle& opened = *stream;
   if (read == nullptr || overlapped != nullptr || (buffer == nullptr && toRead > 0)) {
     lastError = ERROR_INVALID_PARAMETER;
     return FALSE;
@@ -246,12 +136,9 @@ BOOL MemoryPlatform::ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* re
 BOOL MemoryPlatform::WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
                                OVERLAPPED* overlapped) {
   if (written != nullptr) *written = 0;
-  const auto entry = files.open.find(ToNumber(file));
-  if (entry == files.open.end() || entry->second.mutex) {
-    lastError = ERROR_INVALID_HANDLE;
-    return FALSE;
-  }
-  const FileWorld::OpenHandle& opened = entry->second;
+  const OpenHandle* const stream = StreamOf(file);
+  if (stream == nullptr) return FALSE;
+  const OpenHandle& opened = *stream;
   if (written == nullptr || overlapped != nullptr || (buffer == nullptr && toWrite > 0)) {
     lastError = ERROR_INVALID_PARAMETER;
     return FALSE;
@@ -282,12 +169,9 @@ BOOL MemoryPlatform::WriteFile(HANDLE file, const void* buffer, DWORD toWrite, D
 }
 
 BOOL MemoryPlatform::GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
-  const auto entry = files.open.find(ToNumber(file));
-  if (entry == files.open.end() || entry->second.mutex) {
-    lastError = ERROR_INVALID_HANDLE;
-    return FALSE;
-  }
-  const FileWorld::OpenHandle& opened = entry->second;
+  const OpenHandle* const stream = StreamOf(file);
+  if (stream == nullptr) return FALSE;
+  const OpenHandle& opened = *stream;
   if (size == nullptr) {
     lastError = ERROR_INVALID_PARAMETER;
     return FALSE;
@@ -307,21 +191,11 @@ BOOL MemoryPlatform::GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) {
 }
 
 DWORD MemoryPlatform::GetFileType(HANDLE file) {
-  const auto entry = files.open.find(ToNumber(file));
-  if (entry == files.open.end() || entry->second.mutex) {
-    lastError = ERROR_INVALID_HANDLE;
-    return FILE_TYPE_UNKNOWN;
-  }
+  const OpenHandle* const opened = StreamOf(file);
+  if (opened == nullptr) return FILE_TYPE_UNKNOWN;
   // The platform clears the last error for every answer but "unknown".
   lastError = ERROR_SUCCESS;
-  const FileWorld::OpenHandle& opened = entry->second;
-  return opened.device != nullptr ? FILE_TYPE_CHAR : opened.file->fileType;
-}
-
-bool FileWorld::HoldsMutex(const std::wstring& name) const {
-  return std::any_of(open.begin(), open.end(), [&name](const auto& entry) {
-    return entry.second.mutex && entry.second.name == name;
-  });
+  return opened->device != nullptr ? FILE_TYPE_CHAR : opened->file->fileType;
 }
 
 HANDLE MemoryPlatform::CreateMutexW(SECURITY_ATTRIBUTES* /*security*/, BOOL initialOwner,
@@ -331,26 +205,22 @@ HANDLE MemoryPlatform::CreateMutexW(SECURITY_ATTRIBUTES* /*security*/, BOOL init
     lastError = ERROR_INVALID_PARAMETER;
     return nullptr;
   }
-  const bool exists = files.mutexesHeldElsewhere.count(name) != 0 || files.HoldsMutex(name);
-  FileWorld::OpenHandle opened;
+  const bool exists = files.mutexesHeldElsewhere.count(name) != 0 || files.handles.HoldsMutex(name);
+  OpenHandle opened;
   opened.name = name;
   opened.mutex = true;
-  const std::uintptr_t number = kFirstHandle + kHandleStep * files.handlesIssued++;
-  files.open.emplace(number, opened);
   Note(L"CreateMutexW " + opened.name);
   lastError = exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
-  return ToHandle(number);
+  return files.handles.Issue(opened);
 }
 
 BOOL MemoryPlatform::CloseHandle(HANDLE handle) {
-  const auto entry = files.open.find(ToNumber(handle));
-  if (entry == files.open.end()) {
-    ++files.invalidCloses;
+  std::wstring name;
+  if (!files.handles.Close(handle, name)) {
     lastError = ERROR_INVALID_HANDLE;
     return FALSE;
   }
-  Note(L"CloseHandle " + entry->second.name);
-  files.open.erase(entry);
+  Note(L"CloseHandle " + name);
   return TRUE;
 }
 

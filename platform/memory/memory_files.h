@@ -11,22 +11,17 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/memory/memory_handles.h"
 #include "platform/memory/memory_setup.h"
 #include "platform/platform.h"
 
 namespace platform::memory {
-
-// Deterministic contents for files too large to store: the byte at each offset of a stream. The
-// pattern's period is a prime, so no two 64 KiB chunks of a stream begin alike.
-void FillSynthetic(ULONGLONG offset, BYTE* out, std::size_t count);
-bool SameAsSynthetic(ULONGLONG offset, const BYTE* data, std::size_t count);
 
 struct MemoryFile {
   std::vector<BYTE> bytes;
@@ -96,31 +91,12 @@ struct FileWorld {
 
   // Names of mutexes that other processes hold; names compare exactly, as the platform's do.
   std::set<std::wstring> mutexesHeldElsewhere;
-  // True while a handle of this world refers to the named mutex.
-  bool HoldsMutex(const std::wstring& name) const;
 
-  // The full form of `name` by the platform's rules, good enough for tests: '/' is a separator;
-  // relative names join the current directory, rooted ones its drive; "." and ".." segments go;
-  // trailing dots and blanks of the last segment go; "\\?\" and "\\.\" names stay as they are.
+  // The full form of `name` (see full_path.h), against currentDirectory.
   std::wstring FullPath(const std::wstring& name) const;
 
-  // True when every handle opened has been closed, each exactly once.
-  bool AllClosed() const { return open.empty() && invalidCloses == 0; }
-
-  // Open handles by their number; what each refers to.
-  struct OpenHandle {
-    std::wstring name;
-    MemoryFile* file = nullptr;
-    MemoryDevice* device = nullptr;
-    bool mutex = false;  // `name` is then the mutex's name
-    DWORD access = 0;
-    DWORD share = 0;
-    ULONGLONG position = 0;
-  };
-  std::map<std::uintptr_t, OpenHandle> open;
-  std::uintptr_t handlesIssued = 0;
-  // CloseHandle calls on a handle that is not open (closed twice, never opened).
-  int invalidCloses = 0;
+  // What is open: files, devices and mutexes.
+  HandleTable handles;
 };
 
 }  // namespace platform::memory

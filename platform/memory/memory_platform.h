@@ -94,6 +94,9 @@ class MemoryPlatform final : public Platform {
   bool HeapBlockSize(const void* block, SIZE_T* bytes) const;
 
  private:
+  // The open file or device of a handle; null, with the last error set, for any other handle.
+  OpenHandle* StreamOf(HANDLE handle);
+
   // The world as the shared emulation sees it, with the failures the test injected.
   class WorldSource final : public SetupSource {
    public:

@@ -50,8 +50,8 @@ TEST_F(FileTest, OpensReadOnlyWithoutSharingAndKeepsTheFullPath) {
   ASSERT_TRUE(file.Open(L"fw.acl", CFile::modeRead));
 
   EXPECT_STREQ(file.GetFilePath(), kFirmware);
-  ASSERT_EQ(os.files.open.size(), 1U);
-  const auto& opened = os.files.open.begin()->second;
+  ASSERT_EQ(os.files.handles.open.size(), 1U);
+  const auto& opened = os.files.handles.open.begin()->second;
   EXPECT_EQ(opened.access, GENERIC_READ);
   EXPECT_EQ(opened.share, 0U);
   // Not even a reader may share it.
@@ -102,10 +102,10 @@ TEST_F(FileTest, CloseAndDestructionReleaseTheHandleOnce) {
     CFile file(os);
     ASSERT_TRUE(file.Open(kFirmware, CFile::modeRead));
     file.Close();
-    EXPECT_TRUE(os.files.AllClosed());
+    EXPECT_TRUE(os.files.handles.AllClosed());
     ASSERT_TRUE(file.Open(kFirmware, CFile::modeRead));
   }
-  EXPECT_TRUE(os.files.AllClosed());
+  EXPECT_TRUE(os.files.handles.AllClosed());
   EXPECT_TRUE(Contains(os.journal, std::wstring(L"CloseHandle ") + kFirmware));
 }
 
@@ -215,7 +215,7 @@ TEST_P(OpenFailureTest, GivesFalseAndTheCause) {
   EXPECT_EQ(error.m_lOsError, static_cast<LONG>(c.osError));
   EXPECT_STREQ(error.m_strFileName, c.reportedName);
   EXPECT_STREQ(file.GetFilePath(), L"");
-  EXPECT_TRUE(os.files.AllClosed());
+  EXPECT_TRUE(os.files.handles.AllClosed());
 }
 
 INSTANTIATE_TEST_SUITE_P(

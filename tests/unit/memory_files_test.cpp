@@ -118,7 +118,7 @@ TEST(MemoryLastError, EveryFailingCallSetsIt) {
       {"close of no handle", ERROR_INVALID_HANDLE,
        [](MemoryPlatform& os) {
          const bool failed = os.CloseHandle(INVALID_HANDLE_VALUE) == FALSE;
-         os.files.invalidCloses = 0;
+         os.files.handles.invalidCloses = 0;
          return failed;
        }},
       {"full path of an empty name", ERROR_INVALID_NAME,

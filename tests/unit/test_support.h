@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory/memory_platform.h"
+#include "platform/memory/synthetic_stream.h"
 
 namespace test_support {
 

@@ -59,12 +59,12 @@ class Messages final : public transfer::MessageSink {
   explicit Messages(MemoryPlatform& os) : m_os(os) {}
   void Tell(transfer::Outcome outcome) override {
     shown.emplace_back(transfer::MessageOf(outcome));
-    openAtShow = m_os.files.open;
+    openAtShow = m_os.files.handles.open;
     m_os.Note(L"Show " + shown.back());
   }
 
   std::vector<std::wstring> shown;
-  std::map<std::uintptr_t, platform::memory::FileWorld::OpenHandle> openAtShow;
+  std::map<std::uintptr_t, platform::memory::OpenHandle> openAtShow;
 
  private:
   MemoryPlatform& m_os;
