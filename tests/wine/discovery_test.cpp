@@ -6,62 +6,73 @@
 #include <vector>
 
 #include "platform/usbprint.h"
+#include "tests/printers/fake_printer.h"
 #include "tests/wine/harness/printers.h"
 #include "tests/wine/harness/wine_session.h"
 
 namespace {
 
+using fake::Other;
+using fake::Ours;
 using harness::DriverOutput;
-using harness::FakePrinter;
 using harness::ParseDriverOutput;
 using harness::Printers;
 using harness::RunResult;
 using harness::WineSession;
 
-constexpr char kOurs[] = "USB\\VID_0525&PID_A4A8\\P1";
+const fake::Printer kOurs = Ours(1, "P1");
 
-// The device path Wine gives the interface of the printer with this instance id.
-std::string PathOf(const std::string& instanceId) {
+// Variations for the table: listed by another bus, without what the driver writes.
+fake::Printer Dot4(fake::Printer printer) {
+  printer.enumerator = "DOT4";
+  return printer;
+}
+fake::Printer Unlinked(fake::Printer printer) {
+  printer.driver = "";
+  return printer;
+}
+fake::Printer Without(fake::PortRecord record) {
+  fake::Printer printer = kOurs;
+  printer.portRecord = record;
+  return printer;
+}
+
+// What the path lookup gives, where no printer's device path is its answer.
+constexpr int kNoPath = -1;     // none
+constexpr int kNotRelied = -2;  // Wine's answer is not to be relied on
+
+// The device path Wine gives the printer's interface.
+std::string PathOf(const fake::Printer& printer) {
+  const std::string instanceId = fake::InstanceIdOf(printer);
   const std::wstring wide(instanceId.begin(), instanceId.end());
   return harness::Utf8(platform::DevicePathOf(wide).c_str());
 }
 
 struct Case {
   const char* name;
-  std::vector<FakePrinter> printers;
+  std::vector<fake::Printer> printers;
   const char* wantedPort;  // what the path lookup is asked for
   const char* portFound;   // what the port lookup gives
-  const char* pathOf;      // instance id whose device path the path lookup gives, or "";
-                           // null where Wine's answer is not to be relied on
+  int pathOf;              // the printer whose device path the path lookup gives, or the above
 };
 
 const Case kCases[] = {
-    {"NoPrinter", {}, "USB001", "", ""},
-    {"OnlyAnotherProduct",
-     {{"USB\\VID_0525&PID_A4A9\\X1", "1"}},
-     "USB001",
-     "",
-     // The path lookup knows nothing of identifiers: any interface with that port matches.
-     "USB\\VID_0525&PID_A4A9\\X1"},
-    {"OnePrinter", {{kOurs, "1"}}, "USB001", "USB001", kOurs},
-    {"PortNumberWithTwoDigits", {{kOurs, "12"}}, "usb012", "USB012", kOurs},
+    {"NoPrinter", {}, "USB001", "", kNoPath},
+    // The path lookup knows nothing of identifiers: any interface with that port matches.
+    {"OnlyAnotherProduct", {Other("0525", "a4a9", 1, "X1")}, "USB001", "", 0},
+    {"OnePrinter", {kOurs}, "USB001", "USB001", 0},
+    {"PortNumberWithTwoDigits", {Ours(12, "P1")}, "usb012", "USB012", 0},
     {"SeveralWithADot4InterfaceAmongThem",
-     {{"DOT4\\VID_04B8&PID_0005\\D1", "5"},
-      {"USB\\VID_04B8&PID_0001\\O1", "1"},
-      {"USB\\VID_0525&PID_A4A8\\P5", "5"}},
+     {Dot4(Other("04b8", "0005", 5, "D1")), Other("04b8", "0001", 1, "O1"), Ours(5, "P5")},
      "USB005",
      "USB005",
-     "USB\\VID_0525&PID_A4A8\\P5"},
-    {"FirstMatchIsADot4Interface",
-     {{"DOT4\\VID_0525&PID_A4A8\\D2", "2"}, {"USB\\VID_0525&PID_A4A8\\P2", "3"}},
-     "USB003",
-     "",
-     "USB\\VID_0525&PID_A4A8\\P2"},
+     2},
+    {"FirstMatchIsADot4Interface", {Dot4(Ours(2, "D2")), Ours(3, "P2")}, "USB003", "", 1},
     // Wine sometimes still lists an unlinked interface when the whole set is walked, sometimes
     // not; the port lookup, which asks the device itself for its interface, never finds it.
-    {"DeviceWithoutInterface", {{kOurs, "1", "-", false}}, "USB001", "", nullptr},
-    {"DeviceWithoutPortNumber", {{kOurs, "-"}}, "USB001", "", ""},
-    {"DeviceWithoutParametersKey", {{kOurs, "nokey"}}, "USB001", "", ""},
+    {"DeviceWithoutInterface", {Unlinked(kOurs)}, "USB001", "", kNotRelied},
+    {"DeviceWithoutPortNumber", {Without(fake::PortRecord::kNoValue)}, "USB001", "", kNoPath},
+    {"DeviceWithoutParametersKey", {Without(fake::PortRecord::kNoKey)}, "USB001", "", kNoPath},
 };
 
 class DiscoveryTest : public ::testing::TestWithParam<Case> {
@@ -83,9 +94,9 @@ class DiscoveryTest : public ::testing::TestWithParam<Case> {
 TEST_P(DiscoveryTest, LookupsFindThePrinterTheDriverRegistered) {
   const Case& c = GetParam();
   EXPECT_EQ(Probe({"port", "A4A8", "0525"})["port"], c.portFound);
-  if (c.pathOf == nullptr) return;
+  if (c.pathOf == kNotRelied) return;
   const DriverOutput path = Probe({"path", c.wantedPort});
-  const std::string want = *c.pathOf == '\0' ? "" : PathOf(c.pathOf);
+  const std::string want = c.pathOf == kNoPath ? "" : PathOf(c.printers[c.pathOf]);
   EXPECT_EQ(path["path"], want);
   EXPECT_EQ(path["found"], want.empty() ? "0" : "1");
 }
@@ -107,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Printers, DiscoveryTest, ::testing::ValuesIn(kCases),
 TEST(DiscoveryDebugOutput, PortLookupSendsTheMatchedDevicePathToTheDebugger) {
   ASSERT_TRUE(WineSession::Get().Ready()) << WineSession::Get().Failure();
   Printers printers;
-  ASSERT_TRUE(printers.Attach({kOurs, "1"}));
+  ASSERT_TRUE(printers.Attach(kOurs));
   const RunResult result = WineSession::Get().Probe({"port", "A4A8", "0525"}, {"WINEDEBUG=+seh"});
   // Wine logs the text with its backslashes doubled.
   const std::string logged = harness::DoubledBackslashes(PathOf(kOurs));

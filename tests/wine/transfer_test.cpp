@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/printers/fake_printer.h"
 #include "tests/wine/harness/printers.h"
 #include "tests/wine/harness/tool_test.h"
 #include "transfer/messages.h"
@@ -20,14 +21,13 @@ namespace {
 
 using harness::Background;
 using harness::DriverOutput;
-using harness::FakePrinter;
 using harness::Printers;
 using harness::ReadFile;
 using harness::RunResult;
 using harness::ToolTest;
 using harness::WineSession;
 
-constexpr char kPrinter[] = "USB\\VID_0525&PID_A4A8\\SIM0001";
+const fake::Printer kPrinter = fake::Ours(1);
 // The tool's own texts; the unit tests hold their independent spelling.
 const std::string kNoFile = harness::Utf8(transfer::kMsgNoFile);
 const std::string kNoDevice = harness::Utf8(transfer::kMsgNoDevice);
@@ -58,9 +58,7 @@ class TransferTest : public ToolTest {
     harness::WriteFile(m_sink, "");
   }
 
-  void AttachPrinter(const std::string& sink) {
-    ASSERT_TRUE(m_printers.Attach({kPrinter, "1", sink}));
-  }
+  void AttachPrinter(const std::string& sink) { ASSERT_TRUE(m_printers.Attach(kPrinter, sink)); }
 
   void WriteImage(const std::string& bytes, const std::string& name = "tavi_fw_all.acl") {
     harness::WriteFile(m_folder + "/" + name, bytes);
@@ -212,9 +210,9 @@ TEST_F(TransferTest, TheRightPrinterAmongSeveralReceivesIt) {
   const std::string ours = m_folder + "/ours.bin";
   harness::WriteFile(other, "");
   harness::WriteFile(ours, "");
-  ASSERT_TRUE(m_printers.Attach({"USB\\VID_04B8&PID_0001\\A1", "1", other}));
-  ASSERT_TRUE(m_printers.Attach({"USB\\VID_0525&PID_A4A8\\B2", "2", ours}));
-  ASSERT_TRUE(m_printers.Attach({"USB\\VID_0525&PID_A4A9\\C3", "3", other}));
+  ASSERT_TRUE(m_printers.Attach(fake::Other("04b8", "0001", 1, "A1"), other));
+  ASSERT_TRUE(m_printers.Attach(fake::Ours(2, "B2"), ours));
+  ASSERT_TRUE(m_printers.Attach(fake::Other("0525", "a4a9", 3, "C3"), other));
   const std::string image = Image(2 * kChunk + 3);
   WriteImage(image);
   StartTool();

@@ -12,12 +12,15 @@ const std::string kScript = TAVI_SOURCE_DIR "/tools/printer.sh";
 
 Printers::~Printers() { DetachAll(); }
 
-bool Printers::Attach(const FakePrinter& printer) {
-  std::vector<std::string> argv = {
-      kScript,     "attach", WineSession::Get().Prefix(), printer.instanceId, printer.portNumber,
-      printer.sink};
-  if (!printer.linked) argv.push_back("unlinked");
-  m_attached.push_back(printer.instanceId);
+bool Printers::Attach(const fake::Printer& printer, const std::string& sink) {
+  const std::string instanceId = fake::InstanceIdOf(printer);
+  std::string port = std::to_string(printer.number);
+  if (printer.portRecord == fake::PortRecord::kNoValue) port = "-";
+  if (printer.portRecord == fake::PortRecord::kNoKey) port = "nokey";
+  std::vector<std::string> argv = {kScript,    "attach", WineSession::Get().Prefix(),
+                                   instanceId, port,     sink};
+  if (!fake::Held(printer)) argv.push_back("unlinked");
+  m_attached.push_back(instanceId);
   return Run(argv, kWineTimeoutMs * 2).exitCode == 0;
 }
 

@@ -5,14 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace harness {
+#include "tests/printers/fake_printer.h"
 
-struct FakePrinter {
-  std::string instanceId;  // e.g. USB\VID_0525&PID_A4A8\P1 (upper case, as Wine reads it)
-  std::string portNumber;  // decimal; "-" for no value, "nokey" for no "Device Parameters" key
-  std::string sink = "-";  // the file that receives what is written to it; "-" for none
-  bool linked = true;      // false: the device is present, its interface is not
-};
+namespace harness {
 
 class Printers {
  public:
@@ -21,7 +16,9 @@ class Printers {
   Printers& operator=(const Printers&) = delete;
   ~Printers();
 
-  bool Attach(const FakePrinter& printer);
+  // Registers the printer as the printing-support driver would; what is written to it goes to
+  // `sink` (a file of this system), or nowhere when that is "-".
+  bool Attach(const fake::Printer& printer, const std::string& sink = "-");
   void DetachAll();
 
  private:
