@@ -1,7 +1,9 @@
-# Sourced by the payloads that need several printers: three printer gadgets on three software
-# controllers, the first two of this tool's identifiers and the third of others.
-#   gadgets_up          g1 (ours, VM0001: lp0, g_printer0), g2 (ours, VM0002: lp1, g_printer1),
-#                       g3 (another vendor's: lp2, g_printer2); false when one did not come up
+# Sourced by the payloads that add printer gadgets to the image's own (g1, ours, VM0001: lp0,
+# g_printer0, which the VM's init brings up). A gadget is described once, by the identifiers it
+# is made with; whatever registers it elsewhere reads them back from the gadget.
+#   gadget_add N VENDOR PRODUCT SERIAL   makes gadget N (2 or 3) and plugs it in
+#   gadgets_up          g1, g2 (ours, VM0002: lp1, g_printer1), g3 (another vendor's: lp2,
+#                       g_printer2) on three controllers; false when one did not come up
 #   gadget_plug N       binds gadget N (1-3) again and waits for its node
 #   gadget_unplug N     unbinds gadget N
 # shellcheck shell=bash
@@ -35,6 +37,8 @@ gadget_make() {  # N VENDOR PRODUCT SERIAL
   ln -s "$gadget/functions/printer.usb0" "$gadget/configs/c.1/"
 }
 
+gadget_add() { gadget_make "$@" && gadget_plug "$1"; }
+
 gadgets_up() {
   local vendor product
   vendor=0x$(fact VENDOR_ID)
@@ -45,6 +49,6 @@ gadgets_up() {
   modprobe -r dummy_hcd || return 1
   modprobe dummy_hcd num=3 || return 1
   gadget_plug 1 || return 1
-  gadget_make 2 "$vendor" "$product" VM0002 && gadget_plug 2 || return 1
-  gadget_make 3 0x1d6b 0x0104 VM0003 && gadget_plug 3
+  gadget_add 2 "$vendor" "$product" VM0002 || return 1
+  gadget_add 3 0x1d6b 0x0104 VM0003
 }

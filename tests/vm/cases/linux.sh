@@ -5,6 +5,8 @@
 # unplugged mid-image. Before that, the terminal package's udev rule is tried on both nodes.
 # shellcheck source=tests/vm/cases/session.sh
 . /src/tests/vm/cases/session.sh
+# shellcheck source=tests/vm/cases/gadgets.sh
+. /src/tests/vm/cases/gadgets.sh
 readonly tool=/native/linux/tavi_marlo
 sent=$(message kMsgSent)
 not_opened=$(message kMsgDeviceNotOpened)
@@ -32,15 +34,7 @@ run() {
 
 # A second printer gadget, of other identifiers, on the second controller: the list shows both,
 # and the upgrade picks the right one.
-other=/sys/kernel/config/usb_gadget/g2
-mkdir -p "$other/strings/0x409" "$other/functions/printer.usb0" "$other/configs/c.1"
-echo 0x1d6b >"$other/idVendor"
-echo 0x0104 >"$other/idProduct"
-echo "VM0002" >"$other/strings/0x409/serialnumber"
-ln -s "$other/functions/printer.usb0" "$other/configs/c.1/"
-echo dummy_udc.1 >"$other/UDC"
-tries=0
-until [ -c /dev/usb/lp1 ] || ((tries++ > 100)); do sleep 0.1; done
+check "the other printer gadget is up" gadget_add 2 0x1d6b 0x0104 VM0002
 
 # The terminal package's udev rule among Debian's own (udev's, and systemd's seat rules, which
 # grant a uaccess-tagged node to the user at the seat), tried by udevadm on both usblp nodes: the

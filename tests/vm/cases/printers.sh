@@ -149,7 +149,7 @@ usb_name() {  # the sysfs name of the USB device whose serial is SERIAL
     [ "$(cat "$device/serial" 2>/dev/null)" = "$1" ] && basename "$device" && return
   done
 }
-first=$(usb_name VM0001)
+first=$(usb_name "$(cat "$gadget_root/g1/strings/0x409/serialnumber")")
 numbers=$(printf '（总线 %03d，设备 %03d）' "$(cat "/sys/bus/usb/devices/$first/busnum")" \
   "$(cat "/sys/bus/usb/devices/$first/devnum")")
 modprobe -r usblp

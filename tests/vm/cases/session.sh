@@ -141,10 +141,14 @@ stop_tool() {
   ended_within "${tool_pid:-0}" 30
 }
 
-# The printer gadget as the USB printing-support driver would register it, its device link at
-# the real usblp node.
+# The printer gadget as the USB printing-support driver would register it, under the identifiers
+# the gadget carries, its device link at the real usblp node.
 attach_gadget_printer() {
-  /src/tools/printer.sh attach "$WINEPREFIX" 'USB\VID_0525&PID_A4A8\VM0001' 1 /dev/usb/lp0
+  local vendor product serial instance
+  vendor=$(cat "$TAVI_GADGET/idVendor") product=$(cat "$TAVI_GADGET/idProduct")
+  serial=$(cat "$TAVI_GADGET/strings/0x409/serialnumber")
+  printf -v instance 'USB\\VID_%04X&PID_%04X\\%s' "$vendor" "$product" "$serial"
+  /src/tools/printer.sh attach "$WINEPREFIX" "$instance" 1 /dev/usb/lp0
 }
 
 # upgrade FILE MS: types FILE's path into the dialog, presses confirm and waits up to MS for the
