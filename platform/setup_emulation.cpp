@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/usbprint.h"
+
 namespace platform {
 
 RegistryValue RegistryValue::Dword(DWORD number) {
@@ -24,16 +26,9 @@ bool RegistryValue::operator==(const RegistryValue& other) const {
   return type == other.type && data == other.data;
 }
 
-SetupEmulation::SetupEmulation(SetupSource& source, DWORD& lastError, Rules rules)
-    : m_source(source), m_lastError(lastError), m_rules(rules) {}
-
 BOOL SetupEmulation::Fail(DWORD error) {
-  m_lastError = error;
+  SetLastError(error);
   return FALSE;
-}
-
-bool SetupEmulation::IsOpenSet(HDEVINFO set) const {
-  return m_sets.count(reinterpret_cast<ULONG_PTR>(set)) != 0;
 }
 
 const std::wstring* SetupEmulation::KeyPathOf(HKEY key) const {
@@ -70,6 +65,11 @@ bool SetupEmulation::Fillable(const Record* record) {
   return true;
 }
 
+bool SetupEmulation::IsTheInterfaceClass(const GUID* classGuid) const {
+  return m_rules.onlyInterfaceClass == nullptr ||
+         (classGuid != nullptr && SameGuid(*classGuid, *m_rules.onlyInterfaceClass));
+}
+
 void SetupEmulation::FillDevice(const OpenSet& set, std::size_t index, SP_DEVINFO_DATA& device) {
   device.ClassGuid = set.devices[index].classGuid;
   device.DevInst = set.devices[index].devInst;
@@ -78,11 +78,15 @@ void SetupEmulation::FillDevice(const OpenSet& set, std::size_t index, SP_DEVINF
 
 // ---- Device setup ----
 
-HDEVINFO SetupEmulation::SetupDiGetClassDevsW(const GUID* classGuid, DWORD flags) {
+HDEVINFO SetupEmulation::SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t* /*enumerator*/,
+                                              HWND /*parent*/, DWORD flags) {
   OpenSet set;
-  const DWORD error = m_source.ListDevices(classGuid, flags, set.devices);
+  // Where there is one interface class only, a set of anything else holds nothing.
+  const bool listed = m_rules.onlyInterfaceClass == nullptr ||
+                      (IsTheInterfaceClass(classGuid) && (flags & DIGCF_DEVICEINTERFACE) != 0);
+  const DWORD error = listed ? Source().ListDevices(set.devices) : ERROR_SUCCESS;
   if (error != ERROR_SUCCESS) {
-    m_lastError = error;
+    SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
   for (std::size_t d = 0; d < set.devices.size(); ++d) {
@@ -94,6 +98,7 @@ HDEVINFO SetupEmulation::SetupDiGetClassDevsW(const GUID* classGuid, DWORD flags
   const ULONG_PTR handle = m_nextSetHandle;
   m_nextSetHandle += 0x10;
   m_sets.emplace(handle, std::move(set));
+  if (m_rules.newSetClearsLastError) SetLastError(ERROR_SUCCESS);
   return reinterpret_cast<HDEVINFO>(handle);
 }
 
@@ -109,6 +114,7 @@ BOOL SetupEmulation::SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex,
 BOOL SetupEmulation::SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device,
                                                  wchar_t* instanceId, DWORD capacity,
                                                  DWORD* requiredSize) {
+  if (device == nullptr && m_rules.missingMemberRecordFirst) return Fail(ERROR_INVALID_PARAMETER);
   const OpenSet* open = FindSet(set);
   std::size_t index = 0;
   if (open == nullptr || !PositionOf(device, open->devices.size(), index)) return FALSE;
@@ -127,11 +133,11 @@ BOOL SetupEmulation::SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* 
                                                  SP_DEVICE_INTERFACE_DATA* deviceInterface) {
   const OpenSet* open = FindSet(set);
   if (open == nullptr || !Fillable(deviceInterface)) return FALSE;
-  const DWORD classError = m_source.InterfaceClassError(interfaceClass);
-  if (classError != ERROR_SUCCESS) return Fail(classError);
+  if (interfaceClass == nullptr) return Fail(m_rules.noInterfaceClassError);
+  if (!IsTheInterfaceClass(interfaceClass)) return Fail(ERROR_NO_MORE_ITEMS);
   std::size_t deviceIndex = 0;
   if (device != nullptr && !PositionOf(device, open->devices.size(), deviceIndex)) return FALSE;
-  const DWORD injected = m_source.InterfaceError(memberIndex);
+  const DWORD injected = Source().InterfaceError(memberIndex);
   if (injected != ERROR_SUCCESS) return Fail(injected);
   // The memberIndex-th linked interface of the device, or of the whole set.
   std::size_t seen = 0;
@@ -143,7 +149,7 @@ BOOL SetupEmulation::SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* 
     deviceInterface->Reserved = static_cast<ULONG_PTR>(position + 1);
     return TRUE;
   }
-  return Fail(m_source.PastLastInterfaceError());
+  return Fail(Source().PastLastInterfaceError());
 }
 
 BOOL SetupEmulation::SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
@@ -151,6 +157,9 @@ BOOL SetupEmulation::SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
                                                       SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
                                                       DWORD detailSize, DWORD* requiredSize,
                                                       SP_DEVINFO_DATA* device) {
+  if (deviceInterface == nullptr && m_rules.missingMemberRecordFirst) {
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
   const OpenSet* open = FindSet(set);
   std::size_t position = 0;
   if (open == nullptr || !PositionOf(deviceInterface, open->interfaces.size(), position)) {
@@ -179,7 +188,7 @@ BOOL SetupEmulation::SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
       detailSize < sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)) {
     return Fail(ERROR_INVALID_USER_BUFFER);
   }
-  const DWORD bufferError = m_source.DetailBufferError(detail, detailSize);
+  const DWORD bufferError = Source().DetailBufferError(detail, detailSize);
   if (bufferError != ERROR_SUCCESS) return Fail(bufferError);
   if (found.detailReadError != ERROR_SUCCESS) return Fail(found.detailReadError);
   if (requiredSize != nullptr) *requiredSize = needed;
@@ -197,15 +206,23 @@ BOOL SetupEmulation::SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
 
 BOOL SetupEmulation::SetupDiDestroyDeviceInfoList(HDEVINFO set) {
   if (m_sets.erase(reinterpret_cast<ULONG_PTR>(set)) == 0) return Fail(ERROR_INVALID_HANDLE);
-  m_lastError = ERROR_SUCCESS;  // as Wine's does
+  SetLastError(ERROR_SUCCESS);  // as Wine's does
   return TRUE;
 }
 
 // ---- Registry: read only; the calls give their error, the last error stays. ----
 
-LSTATUS SetupEmulation::RegOpenKeyExW(HKEY root, const wchar_t* subKey, HKEY* key) {
-  if (key == nullptr) return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
+LSTATUS SetupEmulation::RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options,
+                                      REGSAM access, HKEY* key) {
+  if (key == nullptr || (subKey == nullptr && m_rules.subKeyRequired) ||
+      (options != 0 && m_rules.optionsMustBeZero)) {
+    return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
+  }
   *key = nullptr;
+  if (root != HKEY_LOCAL_MACHINE && !m_rules.keysBelowOpenKeys) {
+    return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
+  }
+  if ((access & ~m_rules.grantedRights) != 0) return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
   const std::wstring below = subKey == nullptr ? std::wstring() : std::wstring(subKey);
   std::wstring path;
   if (root == HKEY_LOCAL_MACHINE) {
@@ -217,7 +234,7 @@ LSTATUS SetupEmulation::RegOpenKeyExW(HKEY root, const wchar_t* subKey, HKEY* ke
     if (!below.empty()) path += (path.empty() ? L"" : L"\\") + below;
   }
   DWORD token = 0;
-  const LSTATUS status = m_source.OpenKey(path, token);
+  const LSTATUS status = Source().OpenKey(path, token);
   if (status != static_cast<LSTATUS>(ERROR_SUCCESS)) return status;
   const ULONG_PTR handle = m_nextKeyHandle;
   m_nextKeyHandle += 0x4;
@@ -235,7 +252,7 @@ LSTATUS SetupEmulation::RegQueryValueExW(HKEY key, const wchar_t* valueName, DWO
   }
   RegistryValue value;
   const LSTATUS status =
-      m_source.FindValue(open->second.path, open->second.token, valueName, value);
+      Source().FindValue(open->second.path, open->second.token, valueName, value);
   if (status != static_cast<LSTATUS>(ERROR_SUCCESS)) return status;
 
   const auto needed = static_cast<DWORD>(value.data.size());

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/win32_types.h"
 
 namespace platform {
@@ -53,16 +54,15 @@ class SetupSource {
   SetupSource& operator=(const SetupSource&) = delete;
   virtual ~SetupSource() = default;
 
-  // The devices of a new set, or the error that makes SetupDiGetClassDevsW fail.
-  virtual DWORD ListDevices(const GUID* classGuid, DWORD flags,
-                            std::vector<ListedDevice>& devices) = 0;
-  // 0 when the interfaces of this class are enumerated, else the error of asking for it.
-  virtual DWORD InterfaceClassError(const GUID* interfaceClass) = 0;
-  // A failure of SetupDiEnumDeviceInterfaces at this member index, once the records passed the
-  // checks (0: none), and the error past the last interface.
+  // The devices of a new set (of the interface class, when the rules name one), or the error
+  // that makes SetupDiGetClassDevsW fail.
+  virtual DWORD ListDevices(std::vector<ListedDevice>& devices) = 0;
+
+  // Failures a world of tests injects (0: none). SetupDiEnumDeviceInterfaces at this member
+  // index, once the records passed the checks, and the error past the last interface:
   virtual DWORD InterfaceError(DWORD /*memberIndex*/) { return ERROR_SUCCESS; }
   virtual DWORD PastLastInterfaceError() { return ERROR_NO_MORE_ITEMS; }
-  // A failure of the detail read into this buffer, once its record passed the checks (0: none).
+  // the detail read into this buffer, once its record passed the checks:
   virtual DWORD DetailBufferError(const SP_DEVICE_INTERFACE_DETAIL_DATA_W* /*detail*/,
                                   DWORD /*detailSize*/) {
     return ERROR_SUCCESS;
@@ -76,47 +76,82 @@ class SetupSource {
                             RegistryValue& value) = 0;
 };
 
-class SetupEmulation {
+// What sets one side's answers apart where the sides answer a request differently: the one
+// description of a side, which each side names and the emulation alone reads.
+struct SetupRules {
+  // ---- Records ----
+  // A device or interface record to be filled that is missing fails as one of the wrong size
+  // (else as a wrong parameter).
+  bool missingRecordIsWrongSize = false;
+  // A missing record that names a member (the instance id's device, the detail read's interface)
+  // is refused as a wrong parameter before the set is looked at (else after it).
+  bool missingMemberRecordFirst = false;
+  // The detail read checks the room (reporting the size) before the record's cbSize, and the
+  // size query with a size is answered as too small a buffer, not as a wrong one.
+  bool detailRoomFirst = false;
+  // A device record of the wrong size given to the detail read fails it (else it is left
+  // alone).
+  bool strictDetailDevice = true;
+  // A new set clears the last error (else leaves it as it was).
+  bool newSetClearsLastError = false;
+
+  // ---- Classes ----
+  // The one interface class there is (null: any class): a set of another class, or of devices
+  // rather than interfaces, is empty, and a walk of another class's interfaces ends at once.
+  const GUID* onlyInterfaceClass = nullptr;
+  // The error of walking interfaces without naming their class.
+  DWORD noInterfaceClassError = ERROR_INVALID_PARAMETER;
+
+  // ---- Keys ----
+  // Keys open below a key open already, too (else below HKEY_LOCAL_MACHINE only; any other root
+  // finds nothing).
+  bool keysBelowOpenKeys = true;
+  // A null sub key is a wrong parameter (else it names the key itself).
+  bool subKeyRequired = false;
+  // Options other than 0 are a wrong parameter (else they are ignored).
+  bool optionsMustBeZero = false;
+  // Rights beyond these are refused with ERROR_ACCESS_DENIED.
+  REGSAM grantedRights = ~static_cast<REGSAM>(0);
+};
+
+// A side of the seam whose device-setup service and interface keys are this emulation: the side
+// gives the source and its rules, and implements the rest of the platform.
+class SetupEmulation : public Platform {
  public:
-  // Where the sources answer a bad request differently, each keeps its own answer.
-  struct Rules {
-    // A device or interface record to be filled that is missing fails as one of the wrong size
-    // (else as a wrong parameter).
-    bool missingRecordIsWrongSize = false;
-    // The detail read checks the room (reporting the size) before the record's cbSize, and the
-    // size query with a size is answered as too small a buffer, not as a wrong one.
-    bool detailRoomFirst = false;
-    // A device record of the wrong size given to the detail read fails it (else it is left
-    // alone).
-    bool strictDetailDevice = true;
-  };
-
-  // Sets `lastError`, the platform's own, as every failing call must. Keys open below
-  // HKEY_LOCAL_MACHINE or below a key open already.
-  SetupEmulation(SetupSource& source, DWORD& lastError, Rules rules);
-
-  HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, DWORD flags);
-  BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, SP_DEVINFO_DATA* device);
+  HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t* enumerator, HWND parent,
+                                DWORD flags) override;
+  BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, SP_DEVINFO_DATA* device) override;
   BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device, wchar_t* instanceId,
-                                   DWORD capacity, DWORD* requiredSize);
+                                   DWORD capacity, DWORD* requiredSize) override;
   BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device,
                                    const GUID* interfaceClass, DWORD memberIndex,
-                                   SP_DEVICE_INTERFACE_DATA* deviceInterface);
+                                   SP_DEVICE_INTERFACE_DATA* deviceInterface) override;
   BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* deviceInterface,
                                         SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD detailSize,
-                                        DWORD* requiredSize, SP_DEVINFO_DATA* device);
-  BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set);
+                                        DWORD* requiredSize, SP_DEVINFO_DATA* device) override;
+  BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override;
 
-  LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, HKEY* key);
+  // Keys open below HKEY_LOCAL_MACHINE or, as the rules allow, below a key open already.
+  LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access,
+                        HKEY* key) override;
   LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type,
-                           BYTE* data, DWORD* size);
-  LSTATUS RegCloseKey(HKEY key);
+                           BYTE* data, DWORD* size) override;
+  LSTATUS RegCloseKey(HKEY key) override;
 
-  bool IsOpenSet(HDEVINFO set) const;
+  // What is still open, for tests.
+  std::size_t OpenDeviceSets() const { return m_sets.size(); }
+  std::size_t OpenKeys() const { return m_keys.size(); }
+
+ protected:
+  explicit SetupEmulation(const SetupRules& rules) : m_rules(rules) {}
+
+  // Where the devices and keys come from.
+  virtual SetupSource& Source() = 0;
+  // Sets the platform's own last error, as every failing call must.
+  virtual void SetLastError(DWORD error) = 0;
+
   // The path of an open key below HKEY_LOCAL_MACHINE; null for a key that is not open.
   const std::wstring* KeyPathOf(HKEY key) const;
-  std::size_t OpenSets() const { return m_sets.size(); }
-  std::size_t OpenKeys() const { return m_keys.size(); }
 
  private:
   struct OpenSet {
@@ -139,10 +174,9 @@ class SetupEmulation {
   template <typename Record>
   bool Fillable(const Record* record);
   static void FillDevice(const OpenSet& set, std::size_t index, SP_DEVINFO_DATA& device);
+  bool IsTheInterfaceClass(const GUID* classGuid) const;
 
-  SetupSource& m_source;
-  DWORD& m_lastError;
-  Rules m_rules;
+  SetupRules m_rules;
   std::map<ULONG_PTR, OpenSet> m_sets;  // by handle value
   std::map<ULONG_PTR, OpenKey> m_keys;  // by handle value
   ULONG_PTR m_nextSetHandle = 0x5E70000;

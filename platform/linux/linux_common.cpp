@@ -11,7 +11,9 @@
 namespace platform::linux_os {
 
 LinuxPlatform::LinuxPlatform(Roots roots, DebugOutput debugOutput)
-    : m_roots(std::move(roots)), m_debugOutput(std::move(debugOutput)) {}
+    : SetupEmulation(SysfsRules()),
+      m_roots(std::move(roots)),
+      m_debugOutput(std::move(debugOutput)) {}
 
 LinuxPlatform::~LinuxPlatform() {
   for (const int fd : m_descriptors) close(fd);

@@ -13,7 +13,7 @@
 
 namespace platform::linux_os {
 
-class LinuxPlatform final : public Platform {
+class LinuxPlatform final : public SetupEmulation {
  public:
   // Where the debugger output goes; by default nowhere.
   using DebugOutput = std::function<void(const wchar_t* text)>;
@@ -31,26 +31,7 @@ class LinuxPlatform final : public Platform {
   DWORD GetLastError() override { return m_lastError; }
   // For tests, which poison the last error before each call so that a failure that does not set
   // it shows.
-  void SetLastError(DWORD error) { m_lastError = error; }
-
-  HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t* enumerator, HWND parent,
-                                DWORD flags) override;
-  BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, SP_DEVINFO_DATA* device) override;
-  BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device, wchar_t* instanceId,
-                                   DWORD capacity, DWORD* requiredSize) override;
-  BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device,
-                                   const GUID* interfaceClass, DWORD memberIndex,
-                                   SP_DEVICE_INTERFACE_DATA* deviceInterface) override;
-  BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* deviceInterface,
-                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD detailSize,
-                                        DWORD* requiredSize, SP_DEVINFO_DATA* device) override;
-  BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override;
-
-  LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access,
-                        HKEY* key) override;
-  LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type,
-                           BYTE* data, DWORD* size) override;
-  LSTATUS RegCloseKey(HKEY key) override;
+  void SetLastError(DWORD error) override { m_lastError = error; }
 
   int StringFromGUID2(const GUID& guid, wchar_t* text, int capacity) override;
   int lstrcmpiW(const wchar_t* first, const wchar_t* second) override;
@@ -76,9 +57,7 @@ class LinuxPlatform final : public Platform {
                       const wchar_t* name) override;
 
   // What is still held, for tests: device sets, keys and descriptors opened through this object.
-  std::size_t OpenObjects() const {
-    return m_setup.OpenSets() + m_setup.OpenKeys() + m_descriptors.size();
-  }
+  std::size_t OpenObjects() const { return OpenDeviceSets() + OpenKeys() + m_descriptors.size(); }
 
  private:
   // The usblp nodes as the shared emulation's devices and keys, listed afresh for each set and
@@ -87,9 +66,7 @@ class LinuxPlatform final : public Platform {
   class SysfsSource final : public SetupSource {
    public:
     explicit SysfsSource(const Roots& roots) : m_roots(roots) {}
-    DWORD ListDevices(const GUID* classGuid, DWORD flags,
-                      std::vector<ListedDevice>& devices) override;
-    DWORD InterfaceClassError(const GUID* interfaceClass) override;
+    DWORD ListDevices(std::vector<ListedDevice>& devices) override;
     LSTATUS OpenKey(const std::wstring& path, DWORD& token) override;
     LSTATUS FindValue(const std::wstring& path, DWORD token, const wchar_t* name,
                       RegistryValue& value) override;
@@ -97,6 +74,10 @@ class LinuxPlatform final : public Platform {
    private:
     const Roots& m_roots;
   };
+
+  // How the device setup and the keys answer here where the sides differ.
+  static SetupRules SysfsRules();
+  SetupSource& Source() override { return m_source; }
 
   BOOL Fail(DWORD error) {
     m_lastError = error;
@@ -110,9 +91,6 @@ class LinuxPlatform final : public Platform {
   DebugOutput m_debugOutput;
   DWORD m_lastError = ERROR_SUCCESS;
   SysfsSource m_source{m_roots};
-  // A missing record to fill counts as one of the wrong size; the detail read checks the room
-  // first and leaves a device record of the wrong size alone.
-  SetupEmulation m_setup{m_source, m_lastError, SetupEmulation::Rules{true, true, false}};
   OpenFailure m_lastOpenFailure;
   std::set<int> m_descriptors;
 };

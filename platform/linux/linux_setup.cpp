@@ -27,13 +27,26 @@ bool HasAt(const std::wstring& text, std::size_t at, const std::wstring& part) {
 
 }  // namespace
 
-DWORD LinuxPlatform::SysfsSource::ListDevices(const GUID* classGuid, DWORD flags,
-                                              std::vector<ListedDevice>& devices) {
-  // Only the USB printer interface class exists here; any other class is an empty set.
-  if (classGuid == nullptr || !SameGuid(*classGuid, kUsbPrintInterfaceClass) ||
-      (flags & DIGCF_DEVICEINTERFACE) == 0) {
-    return ERROR_SUCCESS;
-  }
+// A missing record is refused as a wrong parameter, before the set is looked at, where it names
+// a member, and as one of the wrong size where it is to be filled. The detail read checks the
+// room first and leaves a device record of the wrong size alone. Keys open below
+// HKEY_LOCAL_MACHINE only, never for writing. Only the USB printer interface class exists here.
+SetupRules LinuxPlatform::SysfsRules() {
+  SetupRules rules;
+  rules.missingRecordIsWrongSize = true;
+  rules.missingMemberRecordFirst = true;
+  rules.detailRoomFirst = true;
+  rules.strictDetailDevice = false;
+  rules.newSetClearsLastError = true;
+  rules.onlyInterfaceClass = &kUsbPrintInterfaceClass;
+  rules.noInterfaceClassError = ERROR_NO_MORE_ITEMS;
+  rules.keysBelowOpenKeys = false;
+  rules.subKeyRequired = true;
+  rules.grantedRights = kReadRights;
+  return rules;
+}
+
+DWORD LinuxPlatform::SysfsSource::ListDevices(std::vector<ListedDevice>& devices) {
   for (const SysfsPrinter& printer : ListPrinters(m_roots)) {
     SetupDevice device;
     device.instanceId = WideFromUtf8(printer.instanceId);
@@ -41,12 +54,6 @@ DWORD LinuxPlatform::SysfsSource::ListDevices(const GUID* classGuid, DWORD flags
     devices.push_back(ListedDevice{device, kUsbPrintInterfaceClass, printer.number});
   }
   return ERROR_SUCCESS;
-}
-
-DWORD LinuxPlatform::SysfsSource::InterfaceClassError(const GUID* interfaceClass) {
-  return interfaceClass == nullptr || !SameGuid(*interfaceClass, kUsbPrintInterfaceClass)
-             ? ERROR_NO_MORE_ITEMS
-             : ERROR_SUCCESS;
 }
 
 // The key's fixed parts are compared without regard to case, its device path as it is.
@@ -78,63 +85,5 @@ LSTATUS LinuxPlatform::SysfsSource::FindValue(const std::wstring& /*path*/, DWOR
   value = RegistryValue::Dword(token);
   return static_cast<LSTATUS>(ERROR_SUCCESS);
 }
-
-HDEVINFO LinuxPlatform::SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t* /*enumerator*/,
-                                             HWND /*parent*/, DWORD flags) {
-  const HDEVINFO set = m_setup.SetupDiGetClassDevsW(classGuid, flags);
-  if (set != INVALID_HANDLE_VALUE) m_lastError = ERROR_SUCCESS;
-  return set;
-}
-
-BOOL LinuxPlatform::SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex,
-                                          SP_DEVINFO_DATA* device) {
-  return m_setup.SetupDiEnumDeviceInfo(set, memberIndex, device);
-}
-
-BOOL LinuxPlatform::SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device,
-                                                wchar_t* instanceId, DWORD capacity,
-                                                DWORD* requiredSize) {
-  // A missing record is refused before the set is looked at.
-  if (device == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-  return m_setup.SetupDiGetDeviceInstanceIdW(set, device, instanceId, capacity, requiredSize);
-}
-
-BOOL LinuxPlatform::SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device,
-                                                const GUID* interfaceClass, DWORD memberIndex,
-                                                SP_DEVICE_INTERFACE_DATA* deviceInterface) {
-  return m_setup.SetupDiEnumDeviceInterfaces(set, device, interfaceClass, memberIndex,
-                                             deviceInterface);
-}
-
-BOOL LinuxPlatform::SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
-                                                     SP_DEVICE_INTERFACE_DATA* deviceInterface,
-                                                     SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
-                                                     DWORD detailSize, DWORD* requiredSize,
-                                                     SP_DEVINFO_DATA* device) {
-  if (deviceInterface == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-  return m_setup.SetupDiGetDeviceInterfaceDetailW(set, deviceInterface, detail, detailSize,
-                                                  requiredSize, device);
-}
-
-BOOL LinuxPlatform::SetupDiDestroyDeviceInfoList(HDEVINFO set) {
-  return m_setup.SetupDiDestroyDeviceInfoList(set);
-}
-
-LSTATUS LinuxPlatform::RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD /*options*/,
-                                     REGSAM access, HKEY* key) {
-  if (key == nullptr || subKey == nullptr) return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
-  *key = nullptr;
-  // Keys open below HKEY_LOCAL_MACHINE only, never for writing.
-  if (root != HKEY_LOCAL_MACHINE) return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
-  if ((access & ~kReadRights) != 0) return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
-  return m_setup.RegOpenKeyExW(root, subKey, key);
-}
-
-LSTATUS LinuxPlatform::RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved,
-                                        DWORD* type, BYTE* data, DWORD* size) {
-  return m_setup.RegQueryValueExW(key, valueName, reserved, type, data, size);
-}
-
-LSTATUS LinuxPlatform::RegCloseKey(HKEY key) { return m_setup.RegCloseKey(key); }
 
 }  // namespace platform::linux_os

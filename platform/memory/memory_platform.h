@@ -16,8 +16,10 @@
 
 namespace platform::memory {
 
-class MemoryPlatform final : public Platform {
+class MemoryPlatform final : public SetupEmulation {
  public:
+  MemoryPlatform();
+
   SetupWorld setup;  // device sets, devices, interfaces, registry (memory_setup.cpp)
   FileWorld files;   // files and devices opened by path (memory_files.cpp)
 
@@ -45,22 +47,16 @@ class MemoryPlatform final : public Platform {
 
   // True when every device set, key, heap block and handle acquired has been released.
   bool AllReleased() const;
-  std::size_t OpenDeviceSets() const { return m_setup.OpenSets(); }
-  std::size_t OpenKeys() const { return m_setup.OpenKeys(); }
 
   DWORD GetLastError() override { return lastError; }
 
+  // The device-setup calls that the world records; the others are the emulation's alone.
   HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t* enumerator, HWND parent,
                                 DWORD flags) override;
   BOOL SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, SP_DEVINFO_DATA* device) override;
-  BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device, wchar_t* instanceId,
-                                   DWORD capacity, DWORD* requiredSize) override;
   BOOL SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device,
                                    const GUID* interfaceClass, DWORD memberIndex,
                                    SP_DEVICE_INTERFACE_DATA* deviceInterface) override;
-  BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO set, SP_DEVICE_INTERFACE_DATA* deviceInterface,
-                                        SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail, DWORD detailSize,
-                                        DWORD* requiredSize, SP_DEVINFO_DATA* device) override;
   BOOL SetupDiDestroyDeviceInfoList(HDEVINFO set) override;
 
   LSTATUS RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD options, REGSAM access,
@@ -101,9 +97,7 @@ class MemoryPlatform final : public Platform {
   class WorldSource final : public SetupSource {
    public:
     explicit WorldSource(MemoryPlatform& os) : m_os(os) {}
-    DWORD ListDevices(const GUID* classGuid, DWORD flags,
-                      std::vector<ListedDevice>& devices) override;
-    DWORD InterfaceClassError(const GUID* interfaceClass) override;
+    DWORD ListDevices(std::vector<ListedDevice>& devices) override;
     DWORD InterfaceError(DWORD memberIndex) override;
     DWORD PastLastInterfaceError() override;
     DWORD DetailBufferError(const SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
@@ -116,8 +110,10 @@ class MemoryPlatform final : public Platform {
     MemoryPlatform& m_os;
   };
 
+  SetupSource& Source() override { return m_source; }
+  void SetLastError(DWORD error) override { lastError = error; }
+
   WorldSource m_source{*this};
-  SetupEmulation m_setup{m_source, lastError, SetupEmulation::Rules{}};
 
   // Live heap blocks by address, with their sizes; freed with the platform at the latest.
   struct LiveBlock {

@@ -22,6 +22,14 @@ bool KeyExists(const Registry& registry, const std::wstring& path) {
   return false;
 }
 
+// Devices and interfaces of any class; keys below open keys too, asked with options 0 and any
+// rights (the lookups' tests check the rights they recorded).
+SetupRules WorldRules() {
+  SetupRules rules;
+  rules.optionsMustBeZero = true;
+  return rules;
+}
+
 }  // namespace
 
 // ---- Texts ----
@@ -33,6 +41,8 @@ bool CaseInsensitiveLess::operator()(const std::wstring& left, const std::wstrin
 bool EqualIgnoringCase(const std::wstring& left, const std::wstring& right) {
   return CompareIgnoringCase(left.c_str(), right.c_str()) == 0;
 }
+
+MemoryPlatform::MemoryPlatform() : SetupEmulation(WorldRules()) {}
 
 // ---- Helpers for writing the world ----
 
@@ -62,18 +72,13 @@ void SetupWorld::SetValue(const std::wstring& keyPath, const std::wstring& value
 
 // ---- The world as the emulation's source ----
 
-DWORD MemoryPlatform::WorldSource::ListDevices(const GUID* /*classGuid*/, DWORD /*flags*/,
-                                               std::vector<ListedDevice>& devices) {
+DWORD MemoryPlatform::WorldSource::ListDevices(std::vector<ListedDevice>& devices) {
   const SetupWorld& world = m_os.setup;
   if (world.classDevsError != 0) return world.classDevsError;
   for (std::size_t d = 0; d < world.devices.size(); ++d) {
     devices.push_back(ListedDevice{world.devices[d], GUID{}, static_cast<DWORD>(d + 1)});
   }
   return ERROR_SUCCESS;
-}
-
-DWORD MemoryPlatform::WorldSource::InterfaceClassError(const GUID* interfaceClass) {
-  return interfaceClass == nullptr ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
 }
 
 DWORD MemoryPlatform::WorldSource::InterfaceError(DWORD memberIndex) {
@@ -124,7 +129,7 @@ HDEVINFO MemoryPlatform::SetupDiGetClassDevsW(const GUID* classGuid, const wchar
   request.flags = flags;
   setup.classDevsRequests.push_back(request);
 
-  const HDEVINFO set = m_setup.SetupDiGetClassDevsW(classGuid, flags);
+  const HDEVINFO set = SetupEmulation::SetupDiGetClassDevsW(classGuid, enumerator, parent, flags);
   if (set != INVALID_HANDLE_VALUE) Note(L"SetupDiGetClassDevsW");
   return set;
 }
@@ -132,13 +137,7 @@ HDEVINFO MemoryPlatform::SetupDiGetClassDevsW(const GUID* classGuid, const wchar
 BOOL MemoryPlatform::SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex,
                                            SP_DEVINFO_DATA* device) {
   setup.deviceInfoIndices.push_back(memberIndex);
-  return m_setup.SetupDiEnumDeviceInfo(set, memberIndex, device);
-}
-
-BOOL MemoryPlatform::SetupDiGetDeviceInstanceIdW(HDEVINFO set, SP_DEVINFO_DATA* device,
-                                                 wchar_t* instanceId, DWORD capacity,
-                                                 DWORD* requiredSize) {
-  return m_setup.SetupDiGetDeviceInstanceIdW(set, device, instanceId, capacity, requiredSize);
+  return SetupEmulation::SetupDiEnumDeviceInfo(set, memberIndex, device);
 }
 
 BOOL MemoryPlatform::SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* device,
@@ -149,21 +148,12 @@ BOOL MemoryPlatform::SetupDiEnumDeviceInterfaces(HDEVINFO set, SP_DEVINFO_DATA* 
   if (interfaceClass != nullptr) request.interfaceClass = *interfaceClass;
   request.memberIndex = memberIndex;
   setup.interfaceRequests.push_back(request);
-  return m_setup.SetupDiEnumDeviceInterfaces(set, device, interfaceClass, memberIndex,
-                                             deviceInterface);
-}
-
-BOOL MemoryPlatform::SetupDiGetDeviceInterfaceDetailW(HDEVINFO set,
-                                                      SP_DEVICE_INTERFACE_DATA* deviceInterface,
-                                                      SP_DEVICE_INTERFACE_DETAIL_DATA_W* detail,
-                                                      DWORD detailSize, DWORD* requiredSize,
-                                                      SP_DEVINFO_DATA* device) {
-  return m_setup.SetupDiGetDeviceInterfaceDetailW(set, deviceInterface, detail, detailSize,
-                                                  requiredSize, device);
+  return SetupEmulation::SetupDiEnumDeviceInterfaces(set, device, interfaceClass, memberIndex,
+                                                     deviceInterface);
 }
 
 BOOL MemoryPlatform::SetupDiDestroyDeviceInfoList(HDEVINFO set) {
-  const BOOL destroyed = m_setup.SetupDiDestroyDeviceInfoList(set);
+  const BOOL destroyed = SetupEmulation::SetupDiDestroyDeviceInfoList(set);
   if (destroyed) Note(L"SetupDiDestroyDeviceInfoList");
   return destroyed;
 }
@@ -179,10 +169,9 @@ LSTATUS MemoryPlatform::RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD op
   request.access = access;
   setup.keyRequests.push_back(request);
 
-  if (key == nullptr || options != 0) return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
-  const LSTATUS status = m_setup.RegOpenKeyExW(root, subKey, key);
+  const LSTATUS status = SetupEmulation::RegOpenKeyExW(root, subKey, options, access, key);
   if (status == static_cast<LSTATUS>(ERROR_SUCCESS)) {
-    Note(L"RegOpenKeyExW " + *m_setup.KeyPathOf(*key));
+    Note(L"RegOpenKeyExW " + *KeyPathOf(*key));
   }
   return status;
 }
@@ -190,13 +179,13 @@ LSTATUS MemoryPlatform::RegOpenKeyExW(HKEY root, const wchar_t* subKey, DWORD op
 LSTATUS MemoryPlatform::RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved,
                                          DWORD* type, BYTE* data, DWORD* size) {
   ++setup.valueQueries;
-  return m_setup.RegQueryValueExW(key, valueName, reserved, type, data, size);
+  return SetupEmulation::RegQueryValueExW(key, valueName, reserved, type, data, size);
 }
 
 LSTATUS MemoryPlatform::RegCloseKey(HKEY key) {
-  const std::wstring* path = m_setup.KeyPathOf(key);
+  const std::wstring* path = KeyPathOf(key);
   if (path != nullptr) Note(L"RegCloseKey " + *path);
-  return m_setup.RegCloseKey(key);
+  return SetupEmulation::RegCloseKey(key);
 }
 
 }  // namespace platform::memory
