@@ -52,7 +52,7 @@ std::wstring SetupWorld::ParametersKeyOf(const std::wstring& devicePath) {
 
 std::wstring SetupWorld::AddPrinter(const std::wstring& instanceId,
                                     std::optional<DWORD> portNumber) {
-  const std::wstring path = platform::DevicePathOf(instanceId);
+  std::wstring path = platform::DevicePathOf(instanceId);
   Device device;
   device.instanceId = instanceId;
   device.interfaces.push_back(DeviceInterface{path});
