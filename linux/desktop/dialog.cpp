@@ -30,7 +30,7 @@ constexpr int kProgressMilliseconds = 100;
 // Browse chooses the file; Esc, the close box and Exit end the dialog unless a send runs.
 class Dialog {
  public:
-  Dialog(bool verbose, Layout layout);
+  Dialog(platform::linux_os::LinuxPlatform& os, Layout layout);
   ~Dialog();
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
@@ -69,7 +69,7 @@ class Dialog {
     return G_SOURCE_REMOVE;
   }
 
-  bool m_verbose;
+  platform::linux_os::LinuxPlatform& m_os;
   Layout m_layout;
   DialogWindow m_window;
   BusyState m_busy;
@@ -77,11 +77,8 @@ class Dialog {
   std::unique_ptr<runner::BackgroundSend> m_run;
 };
 
-Dialog::Dialog(bool verbose, Layout layout)
-    : m_verbose(verbose),
-      m_layout(std::move(layout)),
-      m_window(m_layout),
-      m_busy(m_window, m_layout) {
+Dialog::Dialog(platform::linux_os::LinuxPlatform& os, Layout layout)
+    : m_os(os), m_layout(std::move(layout)), m_window(m_layout), m_busy(m_window, m_layout) {
   Connect(kIdOk, G_CALLBACK(OnConfirm));
   Connect(kIdCancel, G_CALLBACK(OnExit));
   Connect(IDC_BROWSE, G_CALLBACK(OnBrowse));
@@ -104,7 +101,8 @@ void Dialog::Confirm() {
   // The whole text as typed: blanks are part of a name.
   const std::string path = gtk_entry_get_text(m_window.Path());
   m_busy.Enter();
-  m_run = std::make_unique<runner::BackgroundSend>(path, m_verbose, std::wstring(), nullptr,
+  // The Upgrade command's own lookups choose the printer, as in the Windows program.
+  m_run = std::make_unique<runner::BackgroundSend>(m_os, path, std::wstring(), nullptr,
                                                    [this] { g_idle_add(OnWorkerEnded, this); });
   m_progressTimer = g_timeout_add(kProgressMilliseconds, OnProgressTick, this);
 }
@@ -122,7 +120,7 @@ void Dialog::Finished() {
 
 bool OpenDisplay(int* argc, char*** argv) { return gtk_init_check(argc, argv) != FALSE; }
 
-int RunDialog(bool verbose) {
+int RunDialog(platform::linux_os::LinuxPlatform& os) {
   pe::DialogTemplate dialogTemplate;
   const pe::Bytes data =
       pe::FindInResFile(CompiledResources(), pe::kResourceDialog, IDD_TAVI_MARLO_DIALOG);
@@ -131,7 +129,7 @@ int RunDialog(bool verbose) {
   Layout layout;
   if (!LayoutOfTemplate(dialogTemplate, MeasureBaseUnits(font), layout)) return 1;
   StyleDialogs(font);
-  Dialog dialog(verbose, std::move(layout));
+  Dialog dialog(os, std::move(layout));
   dialog.Show();
   gtk_main();
   return 0;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "linux/desktop/dialog.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/utf8.h"
 
 namespace {
 
@@ -41,5 +43,14 @@ int main(int argc, char** argv) {
     }
     verbose = true;
   }
-  return desktop::RunDialog(verbose);
+  // With --verbose the debugger output, which names the printer's node at each upgrade, goes to
+  // standard error.
+  platform::linux_os::LinuxPlatform::DebugOutput debugOutput;
+  if (verbose) {
+    debugOutput = [](const wchar_t* text) {
+      std::fprintf(stderr, "%s\n", platform::linux_os::Utf8FromWide(text).c_str());
+    };
+  }
+  platform::linux_os::LinuxPlatform os(platform::linux_os::Roots(), debugOutput);
+  return desktop::RunDialog(os);
 }

@@ -20,12 +20,13 @@ class BackgroundSend::Follower final : public Watcher {
   std::function<bool()> m_stopRequested;
 };
 
-BackgroundSend::BackgroundSend(std::string path, bool verbose, std::wstring port,
-                               std::function<bool()> stopRequested, std::function<void()> ended)
-    : m_worker([this, path = std::move(path), verbose, port = std::move(port),
+BackgroundSend::BackgroundSend(platform::linux_os::LinuxPlatform& os, std::string path,
+                               std::wstring port, std::function<bool()> stopRequested,
+                               std::function<void()> ended)
+    : m_worker([this, &os, path = std::move(path), port = std::move(port),
                 stopRequested = std::move(stopRequested), ended = std::move(ended)]() mutable {
         Follower follower(*this, std::move(stopRequested));
-        m_report = RunUpgrade(path, verbose, follower, port);
+        m_report = RunUpgrade(os, path, follower, port);
         m_done.store(true);
         if (ended) ended();
       }) {}

@@ -1,6 +1,5 @@
 #include "linux/runner/runner.h"
 
-#include <cstdio>
 #include <new>
 
 #include "framework/file.h"
@@ -35,17 +34,12 @@ class Sink final : public transfer::MessageSink {
 
 }  // namespace
 
-Report RunUpgrade(const std::string& path, bool verbose, Watcher& watcher,
+Report RunUpgrade(platform::linux_os::LinuxPlatform& os, const std::string& path, Watcher& watcher,
                   const std::wstring& port) {
   Report report;
   Sink sink(watcher, report);
   try {
-    platform::linux_os::LinuxPlatform os(
-        platform::linux_os::Roots(), [verbose](const wchar_t* text) {
-          if (verbose) {
-            std::fprintf(stderr, "%s\n", Utf8FromWide(text).c_str());
-          }
-        });
+    const platform::linux_os::PrinterSnapshot snapshot(os.Printers());
     const std::wstring firmwarePath = platform::linux_os::WideFromUtf8(path);
     if (port.empty() || firmwarePath.empty()) {
       transfer::Upgrade(os, firmwarePath.c_str(), sink);

@@ -1,10 +1,12 @@
-// One upgrade over the Linux platform, for both Linux programs: builds the platform, runs the
-// Upgrade command and turns what it raises into outcomes, so that every run ends in a report.
+// One upgrade over the Linux platform, for both Linux programs: runs the Upgrade command over the
+// platform its program built, and turns what it raises into outcomes, so that every run ends in a
+// report.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/linux/linux_platform.h"
 #include "transfer/outcome.h"
 
 namespace runner {
@@ -34,11 +36,12 @@ struct Report {
   std::uint64_t total = 0;
 };
 
-// Runs the Upgrade command with `path` (UTF-8, as given): to the printer that the command finds
-// itself, or, with `port`, to the printer of that port name, which the caller chose among those
-// of the wanted identifiers. With `verbose` the printer's node is named on stderr. Several may
-// run at once on threads of their own, once the printers were found.
-Report RunUpgrade(const std::string& path, bool verbose, Watcher& watcher,
+// Runs the Upgrade command over `os` with `path` (UTF-8, as given): to the printer that the command
+// finds itself, or, with `port`, to the printer of that port name, which the caller chose among
+// those of the wanted identifiers. The send goes over one listing of the printers: the snapshot
+// the caller holds on `os`, or one of its own. Several may run at once, each on a thread and over
+// a platform object of its own.
+Report RunUpgrade(platform::linux_os::LinuxPlatform& os, const std::string& path, Watcher& watcher,
                   const std::wstring& port = std::wstring());
 
 }  // namespace runner

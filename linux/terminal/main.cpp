@@ -1,16 +1,13 @@
 // tavi_marlo FILE: the Upgrade command from a terminal, over the kernel's USB printer driver.
 // Without a file, on a desktop, it hands over to the dialog program.
 #include <string>
-#include <vector>
 
 #include "linux/terminal/arguments.h"
 #include "linux/terminal/console.h"
 #include "linux/terminal/desktop_handover.h"
 #include "linux/terminal/exit_status.h"
-#include "linux/terminal/printer_choice.h"
 #include "linux/terminal/printer_list.h"
-#include "linux/terminal/send_all.h"
-#include "linux/terminal/send_one.h"
+#include "linux/terminal/send.h"
 #include "linux/terminal/stop_signals.h"
 #include "platform/linux/linux_platform.h"
 
@@ -21,26 +18,13 @@ using terminal::kProgram;
 
 constexpr char kNoDisplay[] = "没有给出固件文件，也没有可显示对话框的桌面";
 
-int Send(Console& console, const terminal::Arguments& arguments) {
-  terminal::CatchStopSignals();
-  // An empty path is refused before any printer is looked for.
-  if (arguments.file.empty()) return terminal::SendOne(console, arguments, L"", {});
-  std::vector<terminal::Printer> printers;
-  {
-    platform::linux_os::LinuxPlatform os;
-    printers = terminal::FindPrinters(os, platform::linux_os::Roots());
-  }
-  if (arguments.all) return terminal::SendAll(console, arguments, printers);
-  const terminal::Choice choice = terminal::ChoosePrinter(console, arguments, printers);
-  if (!choice.made) return terminal::kNoPrinter;
-  return terminal::SendOne(console, arguments, choice.port, printers);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Console console;
   const terminal::Arguments arguments = terminal::ParseArguments(argc, argv);
+  const platform::linux_os::Roots roots;
+  platform::linux_os::LinuxPlatform os(roots);
   const auto told = [](bool written) {
     return written ? terminal::kSent : terminal::kInternalError;
   };
@@ -54,15 +38,17 @@ int main(int argc, char** argv) {
     case terminal::Arguments::Action::kVersion:
       return told(console.OutLine(std::string(kProgram) + " " + TAVI_VERSION));
     case terminal::Arguments::Action::kList: {
-      platform::linux_os::LinuxPlatform os;
-      const auto printers = terminal::FindPrinters(os, platform::linux_os::Roots());
+      const auto printers = terminal::FindPrinters(os, roots);
       return told(console.Out(arguments.json ? terminal::ListJson(printers)
                                              : terminal::ListText(printers)));
     }
     case terminal::Arguments::Action::kUpgrade:
       break;
   }
-  if (arguments.fileGiven) return Send(console, arguments);
+  if (arguments.fileGiven) {
+    terminal::CatchStopSignals();
+    return terminal::Send(console, os, roots, arguments);
+  }
   // Without a file the user meets the dialog, where there is a desktop to show it on.
   if (terminal::OnDesktop()) return terminal::OpenDialog(console, arguments.verbose);
   console.ErrLine(std::string(kProgram) + ": " + kNoDisplay);

@@ -1,7 +1,7 @@
-// Which printer one send goes to, and what the user is told of the choice.
+// Which printer one send goes to, and what the user is told of the choice: the one place that
+// chooses, so that the Upgrade command is handed the printer chosen.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "linux/terminal/arguments.h"
@@ -10,14 +10,12 @@
 
 namespace terminal {
 
-struct Choice {
-  bool made = false;  // false: the send cannot go anywhere, and the user was told why
-  std::wstring port;  // empty: the printer that the Upgrade command finds itself
-};
-
-// With --port the printer of that name, which must be one of this tool's; without it the first
-// of this tool's, named on stderr when there are several.
-Choice ChoosePrinter(Console& console, const Arguments& arguments,
-                     const std::vector<Printer>& printers);
+// With --port the printer of that name, which must be one of this tool's. Without it the first
+// printer of this tool's identifiers that the driver holds, as the Upgrade command's own port
+// lookup takes it: that one ends the choice, whether it can be sent to or not; it is named on
+// stderr when there are several to choose from. Null when there is none to send to, once the user
+// was told why.
+const Printer* ChoosePrinter(Console& console, const Arguments& arguments,
+                             const std::vector<Printer>& printers);
 
 }  // namespace terminal

@@ -23,9 +23,13 @@ using platform::linux_os::Utf8FromWide;
 
 // One send of several at once, with the printer it goes to.
 struct Stream {
-  Stream(Printer chosen, const Arguments& arguments)
-      : printer(std::move(chosen)),
-        send(arguments.file, arguments.verbose, printer.port, terminal::StopRequested) {}
+  Stream(const platform::linux_os::LinuxPlatform& os,
+         const platform::linux_os::PrinterSnapshot& snapshot, Printer chosen,
+         const Arguments& arguments)
+      : platform(os.ForAnotherThread()),
+        listing(platform.Printers(), snapshot),
+        printer(std::move(chosen)),
+        send(platform, arguments.file, printer.port, terminal::StopRequested) {}
 
   unsigned Percent() const {
     const std::uint64_t total = send.Total();
@@ -33,13 +37,17 @@ struct Stream {
                       : static_cast<unsigned>(send.Sent() * 100 / total);
   }
 
+  platform::linux_os::LinuxPlatform platform;
+  platform::linux_os::PrinterSnapshot listing;
   Printer printer;
-  runner::BackgroundSend send;
+  runner::BackgroundSend send;  // last: its worker ends before the rest goes
 };
 
 }  // namespace
 
-int SendAll(Console& console, const Arguments& arguments, const std::vector<Printer>& printers) {
+int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
+            const platform::linux_os::PrinterSnapshot& snapshot, const Arguments& arguments,
+            const std::vector<Printer>& printers) {
   const std::vector<Printer> ours = OursReachable(printers);
   if (ours.empty()) {
     console.ErrLine(NoDeviceMessage());
@@ -50,7 +58,10 @@ int SendAll(Console& console, const Arguments& arguments, const std::vector<Prin
   std::vector<std::unique_ptr<Stream>> streams;
   streams.reserve(ours.size());
   for (const Printer& printer : ours) {
-    streams.push_back(std::make_unique<Stream>(printer, arguments));
+    if (arguments.verbose) console.ErrLine(Utf8FromWide(printer.node.c_str()));
+  }
+  for (const Printer& printer : ours) {
+    streams.push_back(std::make_unique<Stream>(os, snapshot, printer, arguments));
   }
   for (;;) {
     const bool done = std::all_of(streams.begin(), streams.end(),

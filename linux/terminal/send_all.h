@@ -7,10 +7,15 @@
 #include "linux/terminal/arguments.h"
 #include "linux/terminal/console.h"
 #include "linux/terminal/printer_list.h"
+#include "platform/linux/linux_platform.h"
 
 namespace terminal {
 
-// The program's exit status: the first failure's, or that of a sent image.
-int SendAll(Console& console, const Arguments& arguments, const std::vector<Printer>& printers);
+// Each send on a thread and a platform object of its own, made from `os`, going over the listing
+// of `snapshot`: sysfs is not listed again. The program's exit status: the first failure's, or
+// that of a sent image.
+int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
+            const platform::linux_os::PrinterSnapshot& snapshot, const Arguments& arguments,
+            const std::vector<Printer>& printers);
 
 }  // namespace terminal

@@ -3,18 +3,15 @@
 #include "linux/terminal/exit_status.h"
 #include "linux/terminal/progress_watcher.h"
 #include "linux/terminal/report_wording.h"
-#include "transfer/outcome.h"
 
 namespace terminal {
 
-int SendOne(Console& console, const Arguments& arguments, const std::wstring& port,
-            const std::vector<Printer>& printers) {
+int SendOne(Console& console, platform::linux_os::LinuxPlatform& os, const Arguments& arguments,
+            const std::wstring& port) {
   ProgressWatcher watcher(console);
-  const runner::Report report =
-      runner::RunUpgrade(arguments.file, arguments.verbose, watcher, port);
+  const runner::Report report = runner::RunUpgrade(os, arguments.file, watcher, port);
   watcher.Finish();
   TellReport(console, report, "");
-  if (report.outcome == transfer::Outcome::kNoDevice) TellUnheld(console, printers);
   return StatusOf(report.outcome);
 }
 

@@ -2,18 +2,16 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "linux/terminal/arguments.h"
 #include "linux/terminal/console.h"
-#include "linux/terminal/printer_list.h"
+#include "platform/linux/linux_platform.h"
 
 namespace terminal {
 
-// Sends the file to the printer of `port` (empty: the one the Upgrade command finds itself) and
-// tells the outcome, naming the printers that the driver does not hold when there was none.
-// The program's exit status.
-int SendOne(Console& console, const Arguments& arguments, const std::wstring& port,
-            const std::vector<Printer>& printers);
+// Sends the file over `os` to the printer of `port` (empty: none, for a file that is refused
+// before any printer is looked for) and tells the outcome. The program's exit status.
+int SendOne(Console& console, platform::linux_os::LinuxPlatform& os, const Arguments& arguments,
+            const std::wstring& port);
 
 }  // namespace terminal

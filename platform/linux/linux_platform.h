@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/printer_snapshot.h"
 #include "platform/linux/sysfs_printers.h"
 #include "platform/platform.h"
 #include "platform/setup_emulation.h"
@@ -20,6 +21,16 @@ class LinuxPlatform final : public SetupEmulation {
 
   explicit LinuxPlatform(Roots roots = Roots(), DebugOutput debugOutput = nullptr);
   ~LinuxPlatform() override;
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+  // A platform object of its own for a send on another thread: the same trees and debugger
+  // output, nothing opened.
+  LinuxPlatform ForAnotherThread() const { return LinuxPlatform(m_roots, m_debugOutput); }
+
+  // Where the sets and keys find the printers; a PrinterSnapshot on it makes them go over one
+  // listing.
+  PrinterSource& Printers() { return m_printers; }
 
   // The errno and the name of the latest open that failed, for the user's "why" line.
   struct OpenFailure {
@@ -61,18 +72,18 @@ class LinuxPlatform final : public SetupEmulation {
 
  private:
   // The usblp nodes as the shared emulation's devices and keys, listed afresh for each set and
-  // each key: one device per node with one printer interface, whose key exists only while its
-  // printer is present and holds only the port number, the N of its lpN.
+  // each key unless a snapshot is held: one device per node with one printer interface, whose key
+  // exists only while its printer is present and holds only the port number, the N of its lpN.
   class SysfsSource final : public SetupSource {
    public:
-    explicit SysfsSource(const Roots& roots) : m_roots(roots) {}
+    explicit SysfsSource(PrinterSource& printers) : m_printers(printers) {}
     DWORD ListDevices(std::vector<ListedDevice>& devices) override;
     LSTATUS OpenKey(const std::wstring& path, DWORD& token) override;
     LSTATUS FindValue(const std::wstring& path, DWORD token, const wchar_t* name,
                       RegistryValue& value) override;
 
    private:
-    const Roots& m_roots;
+    PrinterSource& m_printers;
   };
 
   // How the device setup and the keys answer here where the sides differ.
@@ -90,7 +101,8 @@ class LinuxPlatform final : public SetupEmulation {
   Roots m_roots;
   DebugOutput m_debugOutput;
   DWORD m_lastError = ERROR_SUCCESS;
-  SysfsSource m_source{m_roots};
+  PrinterSource m_printers{m_roots};
+  SysfsSource m_source{m_printers};
   OpenFailure m_lastOpenFailure;
   std::set<int> m_descriptors;
 };

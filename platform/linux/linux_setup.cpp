@@ -47,7 +47,7 @@ SetupRules LinuxPlatform::SysfsRules() {
 }
 
 DWORD LinuxPlatform::SysfsSource::ListDevices(std::vector<ListedDevice>& devices) {
-  for (const SysfsPrinter& printer : ListPrinters(m_roots)) {
+  for (const SysfsPrinter& printer : m_printers.Printers()) {
     SetupDevice device;
     device.instanceId = WideFromUtf8(printer.instanceId);
     device.interfaces.push_back(SetupInterface{WideFromUtf8(printer.devicePath)});
@@ -65,8 +65,9 @@ LSTATUS LinuxPlatform::SysfsSource::OpenKey(const std::wstring& path, DWORD& tok
     return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
   }
   const std::wstring mangled = path.substr(head.size(), path.size() - head.size() - tail.size());
-  // Only a printer present now has a key: a node that vanished since the listing has none.
-  for (const SysfsPrinter& printer : ListPrinters(m_roots)) {
+  // Only a printer present now, or in the snapshot held, has a key: a node that vanished since
+  // the set's listing has none.
+  for (const SysfsPrinter& printer : m_printers.Printers()) {
     if (MangledPath(WideFromUtf8(printer.devicePath)) == mangled) {
       token = printer.number;
       return static_cast<LSTATUS>(ERROR_SUCCESS);

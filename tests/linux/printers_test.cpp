@@ -144,6 +144,10 @@ TEST(PortTest, TakesTheNameInEachFormOfTheCommandLine) {
     EXPECT_EQ(run.status, terminal::kSent) << shown << ": " << run.err;
     EXPECT_TRUE(second.received == image.Bytes()) << shown << ": " << second.received.size();
     EXPECT_EQ(first.opens, 0) << shown;
+    // -v names the node chosen, with --port as without it.
+    if (arguments[0] == "-vp") {
+      EXPECT_EQ(run.err, "/dev/usb/lp1\n") << shown;
+    }
   }
 }
 

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "linux/terminal/arguments.h"
+#include "linux/terminal/console.h"
 #include "linux/terminal/exit_status.h"
+#include "linux/terminal/printer_choice.h"
+#include "linux/terminal/printer_list.h"
 #include "linux/terminal/progress_line.h"
 #include "transfer/outcome.h"
 
@@ -169,6 +172,63 @@ TEST(ArgumentsTest, EachParseStartsAfresh) {
   EXPECT_TRUE(parsed.all);
   EXPECT_FALSE(parsed.verbose);
   EXPECT_EQ(parsed.file, "fw.acl");
+}
+
+terminal::Printer Listed(const wchar_t* port, bool ours, bool reachable, bool held = true) {
+  terminal::Printer printer;
+  printer.port = reachable ? port : L"";
+  printer.node = std::wstring(L"/dev/usb/lp") + port[5];
+  printer.instanceId = held ? L"USB\\VID_0525&PID_A4A8\\" + std::wstring(port) : L"";
+  printer.ours = ours;
+  printer.reachable = reachable;
+  if (!held) printer.unheld.name = "1-1";
+  return printer;
+}
+
+TEST(PrinterChoiceTest, TheFirstOfOursEndsTheChoiceAndAPortNamesOneOfOurs) {
+  const struct {
+    const char* name;
+    std::vector<terminal::Printer> printers;
+    const char* port;  // null: no --port
+    int chosen;        // index into printers, -1: none
+  } cases[] = {
+      {"FirstOfTwo", {Listed(L"USB001", true, true), Listed(L"USB002", true, true)}, nullptr, 0},
+      {"OthersSkipped",
+       {Listed(L"USB001", false, true), Listed(L"USB002", true, true)},
+       nullptr,
+       1},
+      // As the Upgrade command's port lookup: the first device of ours ends the walk.
+      {"FirstCannotBeSentTo",
+       {Listed(L"USB001", true, false), Listed(L"USB002", true, true)},
+       nullptr,
+       -1},
+      {"UnheldSkipped",
+       {Listed(L"USB002", true, true), Listed(L"USB001", true, false, false)},
+       nullptr,
+       0},
+      {"NoneOfOurs", {Listed(L"USB001", false, true)}, nullptr, -1},
+      {"ByPortAnyCase",
+       {Listed(L"USB001", true, true), Listed(L"USB002", true, true)},
+       "usb002",
+       1},
+      {"ByNode", {Listed(L"USB001", true, true), Listed(L"USB002", true, true)}, "/dev/usb/lp2", 1},
+      {"PortOfAnother",
+       {Listed(L"USB001", false, true), Listed(L"USB002", true, true)},
+       "USB001",
+       -1},
+      {"PortOfNone", {Listed(L"USB001", true, true)}, "USB009", -1},
+  };
+  for (const auto& c : cases) {
+    terminal::Arguments arguments;
+    arguments.fileGiven = true;
+    arguments.file = "fw.acl";
+    arguments.portGiven = c.port != nullptr;
+    arguments.port = c.port != nullptr ? c.port : "";
+    terminal::Console console;
+    const terminal::Printer* chosen = terminal::ChoosePrinter(console, arguments, c.printers);
+    EXPECT_EQ(chosen, c.chosen < 0 ? nullptr : &c.printers[static_cast<std::size_t>(c.chosen)])
+        << c.name;
+  }
 }
 
 TEST(ExitStatusTest, EachOutcomeHasItsOwnStatus) {

@@ -1,0 +1,27 @@
+#include "linux/terminal/send.h"
+
+#include <vector>
+
+#include "linux/terminal/exit_status.h"
+#include "linux/terminal/printer_choice.h"
+#include "linux/terminal/printer_list.h"
+#include "linux/terminal/send_all.h"
+#include "linux/terminal/send_one.h"
+#include "platform/linux/utf8.h"
+
+namespace terminal {
+
+int Send(Console& console, platform::linux_os::LinuxPlatform& os,
+         const platform::linux_os::Roots& roots, const Arguments& arguments) {
+  // An empty path is refused before any printer is looked for.
+  if (arguments.file.empty()) return SendOne(console, os, arguments, L"");
+  const platform::linux_os::PrinterSnapshot snapshot(os.Printers());
+  const std::vector<Printer> printers = FindPrinters(os, roots);
+  if (arguments.all) return SendAll(console, os, snapshot, arguments, printers);
+  const Printer* chosen = ChoosePrinter(console, arguments, printers);
+  if (chosen == nullptr) return kNoPrinter;
+  if (arguments.verbose) console.ErrLine(platform::linux_os::Utf8FromWide(chosen->node.c_str()));
+  return SendOne(console, os, arguments, chosen->port);
+}
+
+}  // namespace terminal
