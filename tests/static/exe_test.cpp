@@ -55,12 +55,27 @@ TEST_P(ShippedExe, LoadsTheFileDialogAndDeviceSetupOnFirstUse) {
   EXPECT_EQ(m_image->delaySlotsIntoCode, m_image->delayFunctions);
 }
 
-// The exe the users copy stays small: at most 150 KB.
-TEST(ShippedExeSize, IsAtMost150KB) {
+// Loaded at a random address, its data never executed: the characteristics say so, the
+// relocations that a move needs are there, and no section is both writable and executable.
+TEST_P(ShippedExe, IsLoadedAtARandomAddressWithItsDataNotExecutable) {
+  EXPECT_EQ(pe::Hex(m_image->dllCharacteristics), pe::Hex(GetParam().dllCharacteristics));
+  EXPECT_EQ(m_image->characteristics & pe::kFileRelocsStripped, 0);
+  EXPECT_GT(m_image->relocationsSize, 0u);
+  ASSERT_FALSE(m_image->sections.empty());
+  for (const pe::SectionHeader& section : m_image->sections) {
+    const std::uint32_t both = pe::kSectionWritable | pe::kSectionExecutable;
+    EXPECT_NE(section.characteristics & both, both)
+        << section.name << " is writable and executable (" << pe::Hex(section.characteristics)
+        << ")";
+  }
+}
+
+// The exe the users copy stays small: at most 128 KiB.
+TEST(ShippedExeSize, IsAtMost128KiB) {
   const pe::Image* image = nullptr;
   std::string error;
   ASSERT_TRUE(shipped::Load(shipped::I686(), image, error)) << error;
-  EXPECT_LE(image->fileSize, 150u * 1024u);
+  EXPECT_LE(image->fileSize, 128u * 1024u);
 }
 
 std::string BuildName(const testing::TestParamInfo<shipped::Build>& param) {

@@ -11,9 +11,9 @@ namespace {
 constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 constexpr std::size_t kDirectoryImport = 1;
 constexpr std::size_t kDirectoryResource = 2;
+constexpr std::size_t kDirectoryRelocations = 5;
 constexpr std::size_t kDirectoryDelayImport = 13;
 constexpr std::uint32_t kHighBit = 0x80000000u;
-constexpr std::uint32_t kSectionExecutable = 0x20000000u;
 constexpr int kResourceLevels = 3;  // type, name, language
 // Far above what a small program holds; bounds loops over counts read from a damaged file.
 constexpr std::size_t kMaxEntries = 4096;
@@ -31,6 +31,7 @@ class Parser {
     const std::size_t pe = m_in.U32(0x3C);
     if (m_in.U32(pe) != kPeSignature) return Fail(error, "no PE signature");
     image.machine = m_in.U16(pe + 4);
+    image.characteristics = m_in.U16(pe + 22);
     const std::size_t sectionCount = m_in.U16(pe + 6);
     const std::size_t optionalSize = m_in.U16(pe + 20);
     const std::size_t optional = pe + 24;
@@ -39,6 +40,7 @@ class Parser {
       return Fail(error, "unknown optional header magic");
     }
     image.subsystem = m_in.U16(optional + 68);
+    image.dllCharacteristics = m_in.U16(optional + 70);
     const bool pe32 = image.magic == kMagicPe32;
     m_imageBase = pe32 ? m_in.U32(optional + 28) : m_in.U64(optional + 24);
     m_pointerSize = pe32 ? 4 : 8;
@@ -50,10 +52,17 @@ class Parser {
       const std::size_t at = sections + 40 * i;
       m_sections.push_back({m_in.U32(at + 12), m_in.U32(at + 8), m_in.U32(at + 20),
                             m_in.U32(at + 16), m_in.U32(at + 36)});
+      const Bytes name = m_in.Slice(at, 8);  // padded with zeros, unterminated when 8 long
+      image.sections.push_back({std::string(name.begin(), std::find(name.begin(), name.end(), 0)),
+                                m_sections.back().characteristics});
     }
     auto directory = [&](std::size_t index) {
       return index < directoryCount ? m_in.U32(directories + 8 * index) : 0;
     };
+    auto directorySize = [&](std::size_t index) {
+      return index < directoryCount ? m_in.U32(directories + 8 * index + 4) : 0;
+    };
+    image.relocationsSize = directorySize(kDirectoryRelocations);
     if (!m_in.Ok()) return Fail(error, "truncated headers");
 
     if (!Imports(directory(kDirectoryImport), 20, 12, image.imports) ||

@@ -16,6 +16,9 @@ constexpr std::uint16_t kMachineAmd64 = 0x8664;
 constexpr std::uint16_t kMagicPe32 = 0x010B;
 constexpr std::uint16_t kMagicPe32Plus = 0x020B;
 constexpr std::uint16_t kSubsystemWindowsGui = 2;
+constexpr std::uint16_t kFileRelocsStripped = 0x0001;
+constexpr std::uint32_t kSectionExecutable = 0x20000000u;
+constexpr std::uint32_t kSectionWritable = 0x80000000u;
 
 // A resource type or name: a number, or (when name is not empty) a text.
 struct ResourceId {
@@ -34,10 +37,19 @@ struct Resource {
   Bytes data;
 };
 
+struct SectionHeader {
+  std::string name;
+  std::uint32_t characteristics = 0;
+};
+
 struct Image {
   std::uint16_t machine = 0;
+  std::uint16_t characteristics = 0;  // the file header's
   std::uint16_t magic = 0;
   std::uint16_t subsystem = 0;
+  std::uint16_t dllCharacteristics = 0;
+  std::uint32_t relocationsSize = 0;  // of the base relocation directory
+  std::vector<SectionHeader> sections;
   std::vector<std::string> imports;       // DLL names as spelled in the file: loaded at start-up
   std::vector<std::string> delayImports;  // and those loaded on first use
   // The delay-loaded functions, and how many of their slots hold, before the first call, an

@@ -5,9 +5,18 @@
 
 namespace shipped {
 
+// Both load at a random address (dynamic base, with their relocations) and keep data out of
+// execution (NX compatible); the 64-bit one also takes an address anywhere in its space (high
+// entropy).
+constexpr std::uint16_t kDynamicBase = 0x0040;
+constexpr std::uint16_t kNxCompatible = 0x0100;
+constexpr std::uint16_t kHighEntropy = 0x0020;
+
 const std::array<Build, 2> kBuilds{{
-    {"i686", "TAVI_I686_DIR", TAVI_I686_EXE, pe::kMachineI386, pe::kMagicPe32},
-    {"x64", "TAVI_X64_DIR", TAVI_X64_EXE, pe::kMachineAmd64, pe::kMagicPe32Plus},
+    {"i686", "TAVI_I686_DIR", TAVI_I686_EXE, pe::kMachineI386, pe::kMagicPe32,
+     kDynamicBase | kNxCompatible},
+    {"x64", "TAVI_X64_DIR", TAVI_X64_EXE, pe::kMachineAmd64, pe::kMagicPe32Plus,
+     kDynamicBase | kNxCompatible | kHighEntropy},
 }};
 
 const Build& I686() { return kBuilds[0]; }

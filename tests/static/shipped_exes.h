@@ -17,6 +17,7 @@ struct Build {
   const char* path;      // empty when the variable was not set
   std::uint16_t machine;
   std::uint16_t magic;
+  std::uint16_t dllCharacteristics;
 };
 
 // Shows a build by its name where a test of both builds reports its parameter.
