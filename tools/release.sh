@@ -3,6 +3,8 @@
 # packages, and SHA256SUMS of them. The i686 build is reproducible, so anyone can rebuild it from
 # the same sources and compare it with the sums.
 #   tools/release.sh
+# Given a code-signing key, the Windows program is signed (tools/sign.sh) before its sum is taken:
+#   TAVI_SIGN_PKCS12=FILE TAVI_SIGN_PASS_FILE=FILE [TAVI_SIGN_TSA_URL=URL] tools/release.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$root/dist
@@ -29,7 +31,13 @@ fi
 
 rm -rf "$dist"
 mkdir -p "$dist"
-cp "$root/build/i686/tavi_marlo.exe" "${debs[@]}" "$dist/"
+cp "${debs[@]}" "$dist/"
+if [ -n "${TAVI_SIGN_PKCS12:-}" ]; then
+  "$root/tools/sign.sh" "$root/build/i686/tavi_marlo.exe" "$dist/tavi_marlo.exe"
+else
+  cp "$root/build/i686/tavi_marlo.exe" "$dist/"
+  echo "release: tavi_marlo.exe is not signed (no TAVI_SIGN_PKCS12 and TAVI_SIGN_PASS_FILE)"
+fi
 (
   cd "$dist"
   files=(tavi_marlo.exe)

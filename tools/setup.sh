@@ -18,6 +18,7 @@ needed=(
   libgtk-3-dev python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-x11 xdotool x11-utils
   dpkg-dev lintian desktop-file-utils appstream bash-completion man-db groff-base
   gettext locales
+  osslsigncode openssl
   "${vm_needed[@]}"
 )
 case "${1:-}" in
