@@ -80,7 +80,8 @@ for line in "Message digest algorithm  : SHA256" "Signature verification: ok" \
 done
 current=$(sed -n 's/^Current message digest *: *\([0-9A-F]*\).*/\1/p' "$scratch/verify")
 calculated=$(sed -n 's/^Calculated message digest *: *\([0-9A-F]*\).*/\1/p' "$scratch/verify")
-check "the signed digest is the file's (${current:-none})" test -n "$current" -a "$current" = "$calculated"
+check "the signed digest is the file's (${current:-none})" \
+  test -n "$current" -a "$current" = "$calculated"
 status=0
 osslsigncode verify -CAfile /etc/ssl/certs/ca-certificates.crt -in "$signed" \
   >"$scratch/verify-other" 2>&1 || status=$?
@@ -127,5 +128,6 @@ timeout 60 wine "$driver" msgbox "$caption" 30000 >"$scratch/box" || true
 sed -n 's/^box.text=/       the signed tool said: /p' "$scratch/box"
 timeout 30 wine "$driver" click "$caption" 2 >/dev/null || true
 wait "$tool" || true
-check "the signed x64 tool sent the whole image to the printer" cmp -s "$sink" "$work/tavi_fw_all.acl"
+check "the signed x64 tool sent the whole image to the printer" \
+  cmp -s "$sink" "$work/tavi_fw_all.acl"
 exit $failed
