@@ -326,11 +326,12 @@ TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
   // must therefore come while the chunk is still being written.
   enum class Step { kSending, kSignalled, kTold, kGaveUp } step = Step::kSending;
   std::chrono::steady_clock::time_point signalledAt;
+  // Outside the branch below: the handler that reads it runs during the program's run.
+  bool signalled = false;
   RunOptions options;
   if (c.writeMilliseconds == 0) {
     // Once, from the third write on: the bed may see the next write begin before it is told of
     // the last one's end.
-    bool signalled = false;
     options.onWrite = [&c, &signalled](const Attached& p, pid_t child) {
       if (signalled || p.writeLengths.size() < 3) return;
       signalled = true;
