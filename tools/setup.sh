@@ -16,7 +16,7 @@ needed=(
   fonts-wine zlib1g-dev shellcheck clang-format
   pkg-config umockdev libumockdev-dev
   libgtk-3-dev python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-x11 xdotool x11-utils
-  dpkg-dev lintian desktop-file-utils appstream bash-completion man-db groff-base
+  dpkg-dev lintian devscripts desktop-file-utils appstream bash-completion man-db groff-base
   gettext locales
   osslsigncode openssl
   "${vm_needed[@]}"

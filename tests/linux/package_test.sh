@@ -77,13 +77,17 @@ for needed in libgtk-3-0 fonts-wqy-microhei; do
   check "$dialog_package: it depends on $needed" grep -q "$needed" <<<"$dialog_depends"
 done
 
-# lintian: no error and no warning (its informational tags are printed, not judged).
+# lintian: no error and no warning (its informational and pedantic tags are printed, not judged),
+# and no hardening tag at any level.
 for deb in "$terminal_deb" "$dialog_deb"; do
   package=$(field "$deb" Package)
   status=0
-  lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 || status=$?
+  lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$deb" \
+    >"$scratch/lintian" 2>&1 || status=$?
   grep -v 'running with root privileges' "$scratch/lintian" | sed 's/^/       lintian: /' || true
   check "$package: lintian reports no error and no warning" test "$status" -eq 0
+  check "$package: lintian reports no hardening tag" lacks '^[A-Z]: [^ ]+: hardening-' \
+    "$(cat "$scratch/lintian")"
 done
 
 root=$scratch/root
@@ -141,6 +145,32 @@ for size in 16 24 32 48 64 128 256; do
   check "the ${size}px icon is ${size}x${size}" \
     says "${size}x${size}" identify -format '%wx%h' "$icon"
 done
+
+# Both programs as Debian's hardening check sees them: position independent, stack protected,
+# fortified, full RELRO with immediate binding. Its control-flow check reads the property note of
+# the whole link, which Debian 12's C library start files, built without that protection, take
+# away; that our own code carries it is checked on the tree's object files instead.
+for program in "$terminal" "$dialog"; do
+  status=0
+  hardening-check --nocfprotection "$usr/bin/$program" >"$scratch/hardening" 2>&1 || status=$?
+  sed 's/^/       hardening-check: /' "$scratch/hardening"
+  check "$program: hardening-check passes" test "$status" -eq 0
+done
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  # The objects the tree compiles now, as its compilation database names them.
+  mapfile -t objects < <(python3 -c '
+import json, os, shlex, sys
+for entry in json.load(open(sys.argv[1])):
+    words = shlex.split(entry["command"])
+    print(os.path.join(entry["directory"], words[words.index("-o") + 1]))
+' "$tree/compile_commands.json")
+  unmarked=()
+  for object in "${objects[@]}"; do
+    readelf -n "$object" | grep -q 'x86 feature: IBT, SHSTK' || unmarked+=("$(basename "$object")")
+  done
+  check "the tree's objects (${#objects[@]}) are built with control-flow protection${unmarked[*]:+ (not: ${unmarked[*]})}" \
+    test "${#objects[@]}" -gt 0 -a "${#unmarked[@]}" -eq 0
+fi
 
 # The terminal program loads no GUI library, and both programs start from the scratch root.
 needed=$(readelf -d "$usr/bin/$terminal" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
