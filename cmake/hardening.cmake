@@ -4,8 +4,9 @@
 # immediate binding), position-independent executables, and the stack-clash and control-flow
 # protection that newer versions of dpkg add to the same set and Debian 12's does not yet know.
 # Taken after the configuration's own flags, so they are the ones that hold (-O2 among them).
+# The sanitized tree keeps its own flags: the sanitizers check what the hardening would.
 option(TAVI_HARDENED "Build with Debian's hardening flags (dpkg-buildflags, hardening=+all)" ON)
-if(NOT TAVI_HARDENED)
+if(NOT TAVI_HARDENED OR TAVI_SANITIZED)
   return()
 endif()
 
