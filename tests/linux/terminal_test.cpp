@@ -310,6 +310,20 @@ void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 class StopTest : public ::testing::TestWithParam<StopCase> {};
 
+// Whether `signal` still waits to be taken by a thread of `pid` (the process's or a thread's
+// pending set), as /proc tells it.
+bool SignalPending(pid_t pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  const std::uint64_t bit = std::uint64_t{1} << (signal - 1);
+  while (std::getline(status, line)) {
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+      if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
+    }
+  }
+  return false;
+}
+
 TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
   const StopCase& c = GetParam();
   constexpr std::size_t kBytes = std::size_t{2} << 20;
@@ -336,6 +350,12 @@ TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
       if (signalled || p.writeLengths.size() < 3) return;
       signalled = true;
       kill(child, c.signal);
+      // The next writes wait until the program has taken the signal: however late a loaded
+      // machine schedules its watching thread, it is then held to the chunk in flight.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (SignalPending(child, c.signal) && std::chrono::steady_clock::now() < until) {
+        usleep(1000);
+      }
     };
   } else {
     options.whileRunning = [&](const std::string& err, pid_t child) {
