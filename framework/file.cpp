@@ -63,20 +63,23 @@ int CFileException::OsErrorToCause(LONG osError) {
   }
 }
 
-std::wstring CFileException::ErrorText(const wchar_t* causeText) const {
-  std::wstring text = kErrorHead;
+std::wstring CFileException::ErrorText(const wchar_t* causeText, Wording wording) const {
+  const auto say = [wording](const wchar_t* piece) {
+    return wording != nullptr ? wording(piece) : std::wstring(piece);
+  };
+  std::wstring text = say(kErrorHead);
   text += m_strFileName;
-  text += kErrorHeadEnd;
-  if (m_causeText != nullptr) return text + m_causeText;
+  text += say(kErrorHeadEnd);
+  if (m_causeText != nullptr) return text + say(m_causeText);
 
   std::wstring cause = causeText != nullptr ? causeText : L"";
   while (!cause.empty() && IsTrailingBlank(cause.back())) cause.pop_back();
   std::wstring code;
   AppendDecimal(code, static_cast<DWORD>(m_lOsError));
   if (cause.empty()) {
-    text += kErrorCodeAlone + code;
+    text += say(kErrorCodeAlone) + code;
   } else {
-    text += cause + kErrorCodeOpen + code + kErrorCodeClose;
+    text += cause + say(kErrorCodeOpen) + code + say(kErrorCodeClose);
   }
   return text;
 }

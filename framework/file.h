@@ -42,8 +42,10 @@ class CFileException {
   // The error box's text for an error while the file is read: its full path and the cause.
   // `causeText` is the system's description of m_lOsError (trailing line ends and blanks are
   // dropped); without one, the cause line gives the code alone. An exception with a cause of the
-  // program's own gives that cause instead, without a code.
-  std::wstring ErrorText(const wchar_t* causeText) const;
+  // program's own gives that cause instead, without a code. `wording`, when given, gives each of
+  // the text's own pieces in the language the program speaks (each as written here otherwise).
+  using Wording = std::wstring (*)(const wchar_t* piece);
+  std::wstring ErrorText(const wchar_t* causeText, Wording wording = nullptr) const;
 
   int m_cause = none;
   LONG m_lOsError = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "linux/language/language.h"
 #include "res/resource.h"
 
 namespace desktop {
@@ -44,11 +45,11 @@ void BusyState::Show(std::uint64_t sent, std::uint64_t total) {
   if (total == 0) return;
   const unsigned percent = static_cast<unsigned>(sent * 100 / total);
   constexpr double kMiB = 1024.0 * 1024.0;
-  char figures[96];
-  std::snprintf(figures, sizeof figures, "正在发送 %u%%（%.1f / %.1f MiB）", percent,
-                static_cast<double>(sent) / kMiB, static_cast<double>(total) / kMiB);
+  const std::string figures =
+      language::Format(language::Tr("正在发送 %u%%（%.1f / %.1f MiB）"), percent,
+                       static_cast<double>(sent) / kMiB, static_cast<double>(total) / kMiB);
   gtk_window_set_title(m_window.Window(), (m_layout.caption + " — " + figures).c_str());
-  if (m_status != nullptr) gtk_label_set_text(GTK_LABEL(m_status), figures);
+  if (m_status != nullptr) gtk_label_set_text(GTK_LABEL(m_status), figures.c_str());
 }
 
 }  // namespace desktop

@@ -128,6 +128,7 @@ int RunDialog(platform::linux_os::LinuxPlatform& os) {
   const DialogFont font = FontOfTemplate(dialogTemplate, ScreenDotsPerInch());
   Layout layout;
   if (!LayoutOfTemplate(dialogTemplate, MeasureBaseUnits(font), layout)) return 1;
+  WordLayout(layout);
   StyleDialogs(font);
   Dialog dialog(os, std::move(layout));
   dialog.Show();

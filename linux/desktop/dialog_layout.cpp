@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formats/text.h"
+#include "linux/language/language.h"
 
 namespace desktop {
 namespace {
@@ -79,6 +80,14 @@ bool LayoutOfTemplate(const pe::DialogTemplate& dialog, BaseUnits base, Layout& 
     layout.controls.push_back(control);
   }
   return true;
+}
+
+void WordLayout(Layout& layout) {
+  layout.caption = language::Tr(layout.caption.c_str());
+  for (Control& control : layout.controls) {
+    // An empty text is no text to look up: it would find the catalogue's header.
+    if (!control.text.empty()) control.text = language::Tr(control.text.c_str());
+  }
 }
 
 }  // namespace desktop

@@ -47,4 +47,7 @@ int PixelsY(int units, BaseUnits base);
 // False when the template holds a control this form has no counterpart for.
 bool LayoutOfTemplate(const pe::DialogTemplate& dialog, BaseUnits base, Layout& layout);
 
+// The caption and the controls' texts in the language spoken; the places stay the template's.
+void WordLayout(Layout& layout);
+
 }  // namespace desktop

@@ -3,23 +3,21 @@
 #include "app/firmware_choice.h"
 #include "framework/file_filter.h"
 #include "linux/desktop/gobject_owners.h"
+#include "linux/language/language.h"
 #include "platform/linux/utf8.h"
 
 namespace desktop {
 namespace {
 
+using language::Tr;
 using platform::linux_os::Utf8FromWide;
-
-constexpr char kOpenTitle[] = "打开";
-constexpr char kOpenButton[] = "打开(_O)";
-constexpr char kCancelButton[] = "取消(_C)";
 
 }  // namespace
 
 void ChooseFirmware(GtkWindow* parent, GtkEntry* path) {
-  GtkWidget* chooser =
-      gtk_file_chooser_dialog_new(kOpenTitle, parent, GTK_FILE_CHOOSER_ACTION_OPEN, kCancelButton,
-                                  GTK_RESPONSE_CANCEL, kOpenButton, GTK_RESPONSE_ACCEPT, nullptr);
+  GtkWidget* chooser = gtk_file_chooser_dialog_new(Tr("打开"), parent, GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                   Tr("取消(_C)"), GTK_RESPONSE_CANCEL,
+                                                   Tr("打开(_O)"), GTK_RESPONSE_ACCEPT, nullptr);
   gtk_window_set_modal(GTK_WINDOW(chooser), TRUE);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(chooser), TRUE);
   const GText folder(g_get_current_dir());

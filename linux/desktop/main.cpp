@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "linux/desktop/dialog.h"
+#include "linux/language/language.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/utf8.h"
 
@@ -13,13 +14,17 @@ bool Is(const char* argument, const char* shortName, const char* longName) {
   return std::strcmp(argument, shortName) == 0 || std::strcmp(argument, longName) == 0;
 }
 
-constexpr char kUsage[] =
-    "用法：%s [-v | --verbose]   （在桌面上打开升级对话框）\n"
-    "      %s --help | --version\n";
+void TellUsage(std::FILE* stream) {
+  std::fprintf(stream,
+               language::Tr("用法：%s [-v | --verbose]   （在桌面上打开升级对话框）\n"
+                            "      %s --help | --version\n"),
+               TAVI_DIALOG_PROGRAM, TAVI_DIALOG_PROGRAM);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  language::SpeakUsersLanguage(language::CatalogueFolder());
   // Answered without a display.
   for (int i = 1; i < argc; ++i) {
     if (Is(argv[i], "-V", "--version")) {
@@ -27,18 +32,18 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (Is(argv[i], "-h", "--help")) {
-      std::printf(kUsage, TAVI_DIALOG_PROGRAM, TAVI_DIALOG_PROGRAM);
+      TellUsage(stdout);
       return 0;
     }
   }
   if (!desktop::OpenDisplay(&argc, &argv)) {
-    std::fprintf(stderr, "%s: 没有可显示对话框的桌面\n", TAVI_DIALOG_PROGRAM);
+    std::fprintf(stderr, "%s: %s\n", TAVI_DIALOG_PROGRAM, language::Tr("没有可显示对话框的桌面"));
     return 1;
   }
   bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     if (!Is(argv[i], "-v", "--verbose")) {
-      std::fprintf(stderr, kUsage, TAVI_DIALOG_PROGRAM, TAVI_DIALOG_PROGRAM);
+      TellUsage(stderr);
       return 2;
     }
     verbose = true;

@@ -1,9 +1,10 @@
 #include "linux/desktop/message_box.h"
 
+#include "linux/language/language.h"
+
 namespace desktop {
 namespace {
 
-constexpr char kOkButton[] = "确定";
 // The Windows program's title is its exe's name: the terminal program's, whatever this one's is.
 constexpr char kAppTitle[] = TAVI_TERMINAL_PROGRAM;
 
@@ -30,7 +31,8 @@ void ShowOutcomeBox(GtkWindow* parent, transfer::Outcome outcome, const std::str
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box), icon);
   G_GNUC_END_IGNORE_DEPRECATIONS
-  gtk_dialog_add_button(GTK_DIALOG(box), kOkButton, GTK_RESPONSE_OK);
+  // The dialog's own confirm button's text.
+  gtk_dialog_add_button(GTK_DIALOG(box), language::Tr("确定"), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
   gtk_window_set_title(GTK_WINDOW(box), kAppTitle);
   gtk_dialog_run(GTK_DIALOG(box));

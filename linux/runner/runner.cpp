@@ -3,6 +3,7 @@
 #include <new>
 
 #include "framework/file.h"
+#include "linux/language/language.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/utf8.h"
 #include "transfer/upgrade.h"
@@ -11,6 +12,12 @@ namespace runner {
 namespace {
 
 using platform::linux_os::Utf8FromWide;
+using platform::linux_os::WideFromUtf8;
+
+// The file error's own pieces in the language spoken.
+std::wstring Worded(const wchar_t* piece) {
+  return WideFromUtf8(language::Tr(Utf8FromWide(piece).c_str()));
+}
 
 class Sink final : public transfer::MessageSink {
  public:
@@ -18,7 +25,7 @@ class Sink final : public transfer::MessageSink {
 
   void Tell(transfer::Outcome outcome) override {
     m_report.outcome = outcome;
-    m_report.message = Utf8FromWide(transfer::MessageOf(outcome));
+    m_report.message = language::Tr(Utf8FromWide(transfer::MessageOf(outcome)).c_str());
   }
   void Progress(ULONGLONG sent, ULONGLONG total) override {
     m_report.sent = sent;
@@ -53,7 +60,7 @@ Report RunUpgrade(platform::linux_os::LinuxPlatform& os, const std::string& path
     }
   } catch (const framework::CFileException& error) {
     report.outcome = transfer::Outcome::kFileError;
-    report.message = Utf8FromWide(error.ErrorText(nullptr).c_str());
+    report.message = Utf8FromWide(error.ErrorText(nullptr, Worded).c_str());
   } catch (const std::bad_alloc&) {
     sink.Tell(transfer::Outcome::kNoMemory);
   }

@@ -26,7 +26,7 @@ class Watcher {
 
 struct Report {
   transfer::Outcome outcome = transfer::Outcome::kNoFile;
-  std::string message;  // UTF-8: the outcome's message, or the file error's own text
+  std::string message;  // UTF-8, in the language spoken: the outcome's message, or the file error's
   // For kDeviceNotOpened and kFileNotOpened: the errno of the open that failed and the name it
   // was given (0 and empty when the open was refused before the system was asked).
   int openError = 0;

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "linux/terminal/exit_status.h"
+#include "linux/terminal/progress_line.h"
 
 namespace terminal {
 namespace {
+
+using language::Format;
+using language::Tr;
 
 using Problem = Arguments::Problem;
 
@@ -154,44 +158,52 @@ std::string ProblemText(const Arguments& arguments) {
     case Problem::kNone:
       break;
     case Problem::kUnknownOption:
-      return "未知选项：" + arguments.offending;
+      return Format(Tr("未知选项：%s"), arguments.offending.c_str());
     case Problem::kAmbiguousOption:
-      return "选项缩写不明确：" + arguments.offending;
+      return Format(Tr("选项缩写不明确：%s"), arguments.offending.c_str());
     case Problem::kMissingValue:
-      return arguments.offending + " 后面要跟端口名或设备节点";
+      return Format(Tr("%s 后面要跟端口名或设备节点"), arguments.offending.c_str());
     case Problem::kUnexpectedValue:
-      return arguments.offending + " 不带参数";
+      return Format(Tr("%s 不带参数"), arguments.offending.c_str());
     case Problem::kSecondFile:
-      return "只能给出一个固件文件：" + arguments.offending;
+      return Format(Tr("只能给出一个固件文件：%s"), arguments.offending.c_str());
     case Problem::kActionNotAlone:
-      return "--list、--help、--version 只能单独使用";
+      return Tr("--list、--help、--version 只能单独使用");
     case Problem::kJsonWithoutList:
-      return "--json 只能与 --list 一起使用";
+      return Tr("--json 只能与 --list 一起使用");
     case Problem::kPortAndAll:
-      return "--port 和 --all 只能选一个";
+      return Tr("--port 和 --all 只能选一个");
     case Problem::kTargetWithoutFile:
-      return "--port 和 --all 要与一个固件文件一起使用";
+      return Tr("--port 和 --all 要与一个固件文件一起使用");
   }
   return "";
 }
 
+std::string Description() {
+  return Format(Tr("把固件文件原样写入 USB 打印机（VID %s，PID %s），由内核的 usblp 驱动提供。"),
+                TAVI_VENDOR_ID, TAVI_PRODUCT_ID);
+}
+
 std::string UsageText() {
+  const std::string usage = Tr("用法：");
+  // The later forms line up under the first, whatever the width of the word before it.
+  const std::string indent(Columns(usage), ' ');
   std::string text;
   bool first = true;
   for (const char* form : kSynopsis) {
-    text += std::string(first ? "用法：" : "      ") + kProgram + " " + form + "\n";
+    text += (first ? usage : indent) + kProgram + " " + Tr(form) + "\n";
     first = false;
   }
-  text += std::string(kDescription) + "\n";
+  text += Description() + "\n";
   for (const OptionRow& option : kOptionTable) {
     std::string names = std::string("  ") + option.shortName + ", " + option.longName;
-    if (option.argument != nullptr) names += std::string(" ") + option.argument;
+    if (option.argument != nullptr) names += std::string(" ") + Tr(option.argument);
     names.resize(std::max<std::size_t>(names.size() + 2, 18), ' ');
-    text += names + option.meaning + "\n";
+    text += names + Tr(option.meaning) + "\n";
   }
-  text += std::string(kStopNote) + "\n退出状态：\n";
+  text += std::string(Tr(kStopNote)) + "\n" + Tr("退出状态：") + "\n";
   for (const StatusRow& row : kStatusTable) {
-    text += "  " + std::to_string(row.status) + "  " + row.meaning + "\n";
+    text += "  " + std::to_string(row.status) + "  " + Tr(row.meaning) + "\n";
   }
   return text;
 }

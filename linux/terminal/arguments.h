@@ -4,6 +4,7 @@
 #include <string>
 
 #include "facts/facts.h"
+#include "linux/language/language.h"
 
 namespace terminal {
 
@@ -39,35 +40,37 @@ struct Arguments {
 struct OptionRow {
   const char* shortName;
   const char* longName;
-  const char* meaning;             // for --help and the manual page
-  const char* argument = nullptr;  // the value's name, for an option that takes one
+  const char* meaning;             // for --help and the manual page: a text to look up (Tr)
+  const char* argument = nullptr;  // the value's name, for an option that takes one (the same)
 };
 
 // The options' one home for the parser, --help, the manual page and the shell completion.
 inline constexpr OptionRow kOptionTable[] = {
     {"-p", "--port",
-     "发送到端口名（如 USB001，不分大小写）或设备节点（如 /dev/usb/lp1）为所给名字的打印机",
-     "名字"},
-    {"-a", "--all", "同时发送到本工具的每一台打印机，最后每台一行结果"},
-    {"-l", "--list", "列出 USB 打印机，并标出本工具升级的那几台，包括驱动没有接管的"},
-    {"-j", "--json", "与 --list 一起：输出一个 JSON 文档，供脚本读取"},
-    {"-v", "--verbose", "在标准错误上输出所用打印机的设备路径"},
-    {"-h", "--help", "显示本帮助"},
-    {"-V", "--version", "显示版本"},
+     language::N_(
+         "发送到端口名（如 USB001，不分大小写）或设备节点（如 /dev/usb/lp1）为所给名字的打印机"),
+     language::N_("名字")},
+    {"-a", "--all", language::N_("同时发送到本工具的每一台打印机，最后每台一行结果")},
+    {"-l", "--list", language::N_("列出 USB 打印机，并标出本工具升级的那几台，包括驱动没有接管的")},
+    {"-j", "--json", language::N_("与 --list 一起：输出一个 JSON 文档，供脚本读取")},
+    {"-v", "--verbose", language::N_("在标准错误上输出所用打印机的设备路径")},
+    {"-h", "--help", language::N_("显示本帮助")},
+    {"-V", "--version", language::N_("显示版本")},
 };
 
-// The forms of the command line, one per line, after the program's name.
+// The forms of the command line, one per line, after the program's name: texts to look up.
 inline constexpr const char* kSynopsis[] = {
-    "[-v] [--port 名字 | --all] 固件文件",
-    "[-v]            （在桌面上打开升级对话框）",
+    language::N_("[-v] [--port 名字 | --all] 固件文件"),
+    language::N_("[-v]            （在桌面上打开升级对话框）"),
     "--list [--json] | --help | --version",
 };
 
-// What the program does, and what Ctrl-C does during a send: for --help and the manual page.
-constexpr char kDescription[] = "把固件文件原样写入 USB 打印机（VID " TAVI_VENDOR_ID
-                                "，PID " TAVI_PRODUCT_ID "），由内核的 usblp 驱动提供。";
-constexpr char kStopNote[] =
-    "发送中按 Ctrl-C：发完当前的一块后停止，发送算作失败；再按一次立即退出。";
+// What Ctrl-C does during a send: for --help and the manual page, a text to look up.
+inline constexpr const char* kStopNote =
+    language::N_("发送中按 Ctrl-C：发完当前的一块后停止，发送算作失败；再按一次立即退出。");
+
+// What the program does, in the language spoken: for --help and the manual page.
+std::string Description();
 
 // The command line as GNU programs read theirs (getopt_long): options before or after the file,
 // long ones abbreviated to any unambiguous prefix, a value as "--port X", "--port=X", "-p X" or
@@ -77,10 +80,10 @@ constexpr char kStopNote[] =
 // arguments and may be called any number of times.
 Arguments ParseArguments(int argc, const char* const* argv);
 
-// What a usage error's problem is, in a line for the user.
+// What a usage error's problem is, in a line for the user in the language spoken.
 std::string ProblemText(const Arguments& arguments);
 
-// The usage text, its options and statuses taken from their tables.
+// The usage text in the language spoken, its options and statuses taken from their tables.
 std::string UsageText();
 
 }  // namespace terminal

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "linux/language/language.h"
 #include "linux/terminal/arguments.h"
 
 namespace terminal {
@@ -32,7 +33,8 @@ bool Console::Out(const std::string& text) {
   if (WriteAll(STDOUT_FILENO, text.data(), text.size())) return true;
   const int error = errno;
   if (!m_outFailed) {
-    ErrLine(std::string(kProgram) + ": 标准输出无法写入：" + std::strerror(error));
+    ErrLine(std::string(kProgram) + ": " +
+            language::Format(language::Tr("标准输出无法写入：%s"), std::strerror(error)));
   }
   m_outFailed = true;
   return false;

@@ -8,14 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "linux/language/language.h"
 #include "linux/terminal/arguments.h"
 #include "linux/terminal/exit_status.h"
 
 namespace terminal {
 namespace {
-
-constexpr char kNoDialog[] = "没有给出固件文件；桌面上的升级对话框由软件包 " TAVI_DIALOG_PACKAGE
-                             " 提供（sudo apt install " TAVI_DIALOG_PACKAGE "）";
 
 // The dialog program beside this one: both are installed into one folder, and a build tree
 // keeps them together too. A program found elsewhere might not be ours.
@@ -46,7 +44,10 @@ int OpenDialog(Console& console, bool verbose) {
     console.ErrLine(std::string(kProgram) + ": " + dialog + ": " + std::strerror(errno));
     return kInternalError;
   }
-  console.ErrLine(std::string(kProgram) + ": " + kNoDialog);
+  console.ErrLine(std::string(kProgram) + ": " +
+                  language::Format(language::Tr("没有给出固件文件；桌面上的升级对话框由软件包 %s "
+                                                "提供（sudo apt install %s）"),
+                                   TAVI_DIALOG_PACKAGE, TAVI_DIALOG_PACKAGE));
   return kUsage;
 }
 

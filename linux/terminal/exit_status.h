@@ -2,6 +2,7 @@
 // outcome.
 #pragma once
 
+#include "linux/language/language.h"
 #include "transfer/outcome.h"
 
 namespace terminal {
@@ -21,22 +22,22 @@ enum ExitStatus : int {
 
 struct StatusRow {
   ExitStatus status;
-  const char* meaning;  // for --help and the manual page
+  const char* meaning;  // for --help and the manual page: a text to look up (Tr)
 };
 
 // One row per status, in order: the statuses' one home for the program, its help, its manual
 // page and its tests.
 inline constexpr StatusRow kStatusTable[] = {
-    {kSent, "固件文件已发送"},
-    {kInternalError, "内部错误，或列表、帮助、版本无法写出"},
-    {kUsage, "用法错误（未知选项、多个文件，或没有文件也没有桌面）"},
-    {kNoFile, "没有给出固件文件"},
-    {kNoPrinter, "未找到打印机"},
-    {kDeviceNotOpened, "打印机设备打开失败（没有权限，或另一个程序正在使用它）"},
-    {kFileNotOpened, "固件文件打开失败"},
-    {kNoMemory, "内存不足"},
-    {kSendFailed, "发送失败或被中断"},
-    {kFileReadError, "读取固件文件时出错"},
+    {kSent, language::N_("固件文件已发送")},
+    {kInternalError, language::N_("内部错误，或列表、帮助、版本无法写出")},
+    {kUsage, language::N_("用法错误（未知选项、多个文件，或没有文件也没有桌面）")},
+    {kNoFile, language::N_("没有给出固件文件")},
+    {kNoPrinter, language::N_("未找到打印机")},
+    {kDeviceNotOpened, language::N_("打印机设备打开失败（没有权限，或另一个程序正在使用它）")},
+    {kFileNotOpened, language::N_("固件文件打开失败")},
+    {kNoMemory, language::N_("内存不足")},
+    {kSendFailed, language::N_("发送失败或被中断")},
+    {kFileReadError, language::N_("读取固件文件时出错")},
 };
 
 constexpr ExitStatus StatusOf(transfer::Outcome outcome) {

@@ -2,6 +2,7 @@
 // Without a file, on a desktop, it hands over to the dialog program.
 #include <string>
 
+#include "linux/language/language.h"
 #include "linux/terminal/arguments.h"
 #include "linux/terminal/console.h"
 #include "linux/terminal/desktop_handover.h"
@@ -16,11 +17,10 @@ namespace {
 using terminal::Console;
 using terminal::kProgram;
 
-constexpr char kNoDisplay[] = "没有给出固件文件，也没有可显示对话框的桌面";
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  language::SpeakUsersLanguage(language::CatalogueFolder());
   Console console;
   const terminal::Arguments arguments = terminal::ParseArguments(argc, argv);
   const platform::linux_os::Roots roots;
@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   }
   // Without a file the user meets the dialog, where there is a desktop to show it on.
   if (terminal::OnDesktop()) return terminal::OpenDialog(console, arguments.verbose);
-  console.ErrLine(std::string(kProgram) + ": " + kNoDisplay);
+  console.ErrLine(std::string(kProgram) + ": " +
+                  language::Tr("没有给出固件文件，也没有可显示对话框的桌面"));
   console.Err(terminal::UsageText());
   return terminal::kUsage;
 }

@@ -3,12 +3,15 @@
 #include <string>
 
 #include "facts/facts.h"
+#include "linux/language/language.h"
 #include "linux/terminal/report_wording.h"
 #include "platform/linux/utf8.h"
 
 namespace terminal {
 namespace {
 
+using language::Format;
+using language::Tr;
 using platform::linux_os::Utf8FromWide;
 
 const Printer* ByPort(Console& console, const Arguments& arguments,
@@ -19,10 +22,12 @@ const Printer* ByPort(Console& console, const Arguments& arguments,
   console.ErrLine(
       std::string(kProgram) + ": " +
       (chosen == nullptr
-           ? "没有端口名或设备节点为 " + arguments.port + " 的打印机（见 " + kProgram + " --list）"
-           : Named(*chosen) + " 是另一台打印机（" + Utf8FromWide(chosen->vendor.c_str()) + ":" +
-                 Utf8FromWide(chosen->product.c_str()) + "），不是本工具升级的 " +
-                 TAVI_VENDOR_ID ":" TAVI_PRODUCT_ID));
+           ? Format(Tr("没有端口名或设备节点为 %s 的打印机（见 %s --list）"),
+                    arguments.port.c_str(), kProgram)
+           : Format(Tr("%s 是另一台打印机（%s:%s），不是本工具升级的 %s:%s"),
+                    Named(*chosen).c_str(), Utf8FromWide(chosen->vendor.c_str()).c_str(),
+                    Utf8FromWide(chosen->product.c_str()).c_str(), TAVI_VENDOR_ID,
+                    TAVI_PRODUCT_ID)));
   return nullptr;
 }
 
@@ -41,9 +46,11 @@ const Printer* FirstOfOurs(Console& console, const std::vector<Printer>& printer
   }
   const std::vector<Printer> ours = OursReachable(printers);
   if (ours.size() > 1) {
-    console.ErrLine(std::string(kProgram) + ": 连接着 " + std::to_string(ours.size()) +
-                    " 台本工具的打印机，发送到第一台 " + Named(*first) +
-                    "；用 --port 选择另一台，或用 --all 发送到全部");
+    console.ErrLine(
+        std::string(kProgram) + ": " +
+        Format(Tr("连接着 %zu 台本工具的打印机，发送到第一台 %s；用 --port 选择另一台，或用 --all "
+                  "发送到全部"),
+               ours.size(), Named(*first).c_str()));
   }
   return first;
 }

@@ -7,6 +7,7 @@
 #include "discovery/port_name.h"
 #include "discovery/setup_owners.h"
 #include "discovery/usbprint.h"
+#include "linux/language/language.h"
 #include "linux/terminal/json_text.h"
 #include "platform/linux/utf8.h"
 #include "transfer/printer_ids.h"
@@ -14,13 +15,14 @@
 namespace terminal {
 namespace {
 
+using language::Format;
+using language::N_;
+using language::Tr;
 using platform::linux_os::UnheldPrinter;
 using platform::linux_os::Utf8FromWide;
 using platform::linux_os::WideFromUtf8;
 
-constexpr char kNone[] = "未找到 USB 打印机（内核的 usblp 驱动没有打印机节点）\n";
-constexpr char kOurs[] = "本工具升级的打印机";
-constexpr char kOther[] = "其他打印机";
+constexpr const char* kOurs = N_("本工具升级的打印机");
 constexpr char kNoField[] = "-";
 // "USB" and any 32-bit decimal, with its sign.
 constexpr std::size_t kPortChars = 16;
@@ -116,17 +118,19 @@ const Printer* PrinterNamed(const std::vector<Printer>& printers, const std::str
 }
 
 std::string ListText(const std::vector<Printer>& printers) {
-  if (printers.empty()) return kNone;
+  if (printers.empty())
+    return std::string(Tr("未找到 USB 打印机（内核的 usblp 驱动没有打印机节点）")) + "\n";
   std::string lines;
   for (const Printer& printer : printers) {
     const std::string ids = Or(printer.vendor, "?") + ":" + Or(printer.product, "?");
     if (printer.reachable || !printer.instanceId.empty()) {
       lines += Or(printer.port, kNoField) + "  " + ids + "  " + Or(printer.node, kNoField) + "  " +
                Utf8FromWide(printer.instanceId.c_str()) + "  " +
-               (printer.ours && printer.reachable ? kOurs : kOther) + "\n";
+               (printer.ours && printer.reachable ? Tr(kOurs) : Tr("其他打印机")) + "\n";
     } else {
       lines += std::string(kNoField) + "  " + ids + "  " + kNoField + "  " + Named(printer) + "  " +
-               kOurs + "，无法访问：" + UnheldReason(printer.unheld) + "\n";
+               Format(Tr("%s，无法访问：%s"), Tr(kOurs), UnheldReason(printer.unheld).c_str()) +
+               "\n";
     }
   }
   return lines;
@@ -160,25 +164,24 @@ std::string ListJson(const std::vector<Printer>& printers) {
 }
 
 std::string UnheldReason(const UnheldPrinter& printer) {
-  if (printer.printerInterface.empty()) return "它没有打印机接口";
+  if (printer.printerInterface.empty()) return Tr("它没有打印机接口");
   if (printer.driver.empty()) {
-    return "它的打印机接口 " + printer.printerInterface +
-           " 没有驱动：请加载内核的打印机驱动（sudo modprobe usblp；若它被列入黑名单，请先解除），"
-           "再把打印机拔下重插";
+    return Format(Tr("它的打印机接口 %s 没有驱动：请加载内核的打印机驱动（sudo modprobe "
+                     "usblp；若它被列入黑名单，请先解除），再把打印机拔下重插"),
+                  printer.printerInterface.c_str());
   }
-  return "它的打印机接口 " + printer.printerInterface + " 被驱动 " + printer.driver +
-         " 占用（打印服务，例如正在打印的 CUPS 或 "
-         "ipp-usb）：请停止占用它的服务，再把打印机拔下重插";
+  return Format(Tr("它的打印机接口 %s 被驱动 %s 占用（打印服务，例如正在打印的 CUPS 或 "
+                   "ipp-usb）：请停止占用它的服务，再把打印机拔下重插"),
+                printer.printerInterface.c_str(), printer.driver.c_str());
 }
 
 std::string Named(const Printer& printer) {
   if (!printer.unheld.name.empty()) {
-    char numbers[64];
-    std::snprintf(numbers, sizeof numbers, "（总线 %03u，设备 %03u）", printer.unheld.bus,
-                  printer.unheld.device);
-    return "USB 设备 " + printer.unheld.name + numbers;
+    return Format(Tr("USB 设备 %s（总线 %03u，设备 %03u）"), printer.unheld.name.c_str(),
+                  printer.unheld.bus, printer.unheld.device);
   }
-  return Or(printer.port, kNoField) + "（" + Or(printer.node, kNoField) + "）";
+  return Format(Tr("%s（%s）"), Or(printer.port, kNoField).c_str(),
+                Or(printer.node, kNoField).c_str());
 }
 
 }  // namespace terminal

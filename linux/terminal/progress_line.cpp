@@ -6,8 +6,13 @@
 #include <cstdio>
 #include <utility>
 
+#include "linux/language/language.h"
+
 namespace terminal {
 namespace {
+
+using language::Format;
+using language::Tr;
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 // Back to the line's start; clear what a longer earlier line left.
@@ -64,9 +69,10 @@ std::string FormatProgress(std::uint64_t sent, std::uint64_t total, double secon
   if (seconds > 0 && sent > 0) {
     const double rate = static_cast<double>(sent) / seconds;
     parts[2] = "  " + Size(rate) + "/s";
-    parts[3] = "  剩余 " + Duration(static_cast<double>(total - sent) / rate);
+    parts[3] =
+        "  " + Format(Tr("剩余 %s"), Duration(static_cast<double>(total - sent) / rate).c_str());
   } else {
-    parts[3] = "  剩余 --:--";
+    parts[3] = "  " + Format(Tr("剩余 %s"), "--:--");
   }
   std::string line = parts[0];
   if (columns == 0) return line + parts[1] + parts[2] + parts[3];

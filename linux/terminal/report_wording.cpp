@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "linux/language/language.h"
 #include "linux/terminal/arguments.h"
 #include "platform/linux/utf8.h"
 #include "transfer/outcome.h"
@@ -11,11 +12,9 @@
 namespace terminal {
 namespace {
 
+using language::Format;
+using language::Tr;
 using platform::linux_os::Utf8FromWide;
-
-constexpr char kAccessRemedy[] =
-    "没有写这台打印机的权限。坐在这台电脑前：装好 " TAVI_TERMINAL_PACKAGE
-    " 软件包后把打印机拔下再插上；服务或远程登录：sudo usermod -aG lp \"$USER\"，重新登录后再试。";
 
 }  // namespace
 
@@ -31,26 +30,32 @@ void TellReport(Console& console, const runner::Report& report, const std::strin
     console.ErrLine(std::string(kProgram) + ": " + report.openedName + ": " +
                     std::strerror(report.openError));
     if (report.outcome == transfer::Outcome::kDeviceNotOpened && report.openError == EACCES) {
-      console.ErrLine(kAccessRemedy);
+      console.ErrLine(Format(Tr("没有写这台打印机的权限。坐在这台电脑前：装好 %s "
+                                "软件包后把打印机拔下再插上；服务或远程登录：sudo usermod -aG lp "
+                                "\"$USER\"，重新登录后再试。"),
+                             TAVI_TERMINAL_PACKAGE));
     }
   }
   if (report.outcome == transfer::Outcome::kStopped) {
-    console.ErrLine(std::string(kProgram) + ": " + prefix + "已发送 " +
-                    std::to_string(report.sent) + " / " + std::to_string(report.total) + " 字节");
+    console.ErrLine(std::string(kProgram) + ": " + prefix +
+                    Format(Tr("已发送 %llu / %llu 字节"),
+                           static_cast<unsigned long long>(report.sent),
+                           static_cast<unsigned long long>(report.total)));
   }
 }
 
 std::string NoDeviceMessage() {
-  return Utf8FromWide(transfer::MessageOf(transfer::Outcome::kNoDevice));
+  return Tr(Utf8FromWide(transfer::MessageOf(transfer::Outcome::kNoDevice)).c_str());
 }
 
 void TellUnheld(Console& console, const std::vector<Printer>& printers) {
   for (const Printer& printer : printers) {
     if (printer.unheld.name.empty()) continue;
-    console.ErrLine(std::string(kProgram) + ": " + Named(printer) + " 是本工具的打印机（" +
-                    Utf8FromWide(printer.vendor.c_str()) + ":" +
-                    Utf8FromWide(printer.product.c_str()) + "），但内核的 usblp 驱动没有接管它：" +
-                    UnheldReason(printer.unheld));
+    console.ErrLine(std::string(kProgram) + ": " +
+                    Format(Tr("%s 是本工具的打印机（%s:%s），但内核的 usblp 驱动没有接管它：%s"),
+                           Named(printer).c_str(), Utf8FromWide(printer.vendor.c_str()).c_str(),
+                           Utf8FromWide(printer.product.c_str()).c_str(),
+                           UnheldReason(printer.unheld).c_str()));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "linux/language/language.h"
 #include "linux/runner/background_send.h"
 #include "linux/terminal/exit_status.h"
 #include "linux/terminal/progress_line.h"
@@ -85,16 +86,17 @@ int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
   std::size_t sent = 0;
   for (const auto& stream : streams) {
     const runner::Report& report = stream->send.Result();
-    TellReport(console, report, Named(stream->printer) + "：");
+    TellReport(console, report,
+               language::Format(language::Tr("%s："), Named(stream->printer).c_str()));
     if (report.outcome == transfer::Outcome::kSent) {
       ++sent;
     } else if (status == kSent) {
       status = StatusOf(report.outcome);
     }
   }
-  const std::string summary = std::string(kProgram) + ": 已发送到 " +
-                              std::to_string(streams.size()) + " 台打印机中的 " +
-                              std::to_string(sent) + " 台";
+  const std::string summary =
+      std::string(kProgram) + ": " +
+      language::Format(language::Tr("已发送到 %zu 台打印机中的 %zu 台"), streams.size(), sent);
   if (status == kSent) {
     console.OutLine(summary);
   } else {

@@ -5,15 +5,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
+#include "linux/language/language.h"
+#include "linux/terminal/arguments.h"
 #include "linux/terminal/console.h"
 
 namespace terminal {
 namespace {
-
-constexpr char kNotice[] =
-    "tavi_marlo: 收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。\n";
 
 std::atomic<bool> stopRequested{false};
 std::atomic<bool> progressShown{false};
@@ -28,12 +28,12 @@ sigset_t StopSignals() {
 
 // The first signal asks the send to stop and says so at once; the second ends the program by
 // its default action, whatever the printer is doing.
-void AwaitStopSignals(sigset_t signals) {
+void AwaitStopSignals(sigset_t signals, const std::string& notice) {
   int signal = 0;
   if (sigwait(&signals, &signal) != 0) return;
   stopRequested = true;
   if (progressShown) WriteAll(STDERR_FILENO, "\n", 1);
-  WriteAll(STDERR_FILENO, kNotice, sizeof kNotice - 1);
+  WriteAll(STDERR_FILENO, notice.data(), notice.size());
   if (sigwait(&signals, &signal) != 0) return;
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
@@ -57,7 +57,11 @@ void CatchStopSignals() {
   sigaction(SIGTERM, &fallback, nullptr);
   const sigset_t signals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread(AwaitStopSignals, signals).detach();
+  // Worded now: the notice is written the moment the signal comes.
+  const std::string notice =
+      std::string(kProgram) + ": " +
+      language::Tr("收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。") + "\n";
+  std::thread(AwaitStopSignals, signals, notice).detach();
 }
 
 bool StopRequested() { return stopRequested; }

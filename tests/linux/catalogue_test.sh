@@ -33,9 +33,10 @@ for lingua in "$@"; do
     msgfmt --check -o /dev/null "$merged"
   check "$lingua.po: no text untranslated or fuzzy" \
     lacks 'fuzzy|untranslated' "$statistics"
-  missing=$(msgattrib --untranslated --no-wrap "$merged" | sed -n 's/^msgid "\(..*\)"$/       missing: \1/p')
+  # Each text by where it is written: a text of several lines is split over them.
+  missing=$(msgattrib --untranslated --no-wrap "$merged" | sed -n 's/^#: /       missing: /p')
   [ -z "$missing" ] || printf '%s\n' "$missing"
-  fuzzy=$(msgattrib --only-fuzzy --no-wrap "$merged" | sed -n 's/^msgid "\(..*\)"$/       fuzzy: \1/p')
+  fuzzy=$(msgattrib --only-fuzzy --no-wrap "$merged" | sed -n 's/^#: /       fuzzy: /p')
   [ -z "$fuzzy" ] || printf '%s\n' "$fuzzy"
   gone=$(msgattrib --only-obsolete --no-wrap "$merged" | sed -n 's/^#~ msgid "\(..*\)"$/       gone: \1/p')
   [ -z "$gone" ] || printf '%s\n' "$gone"

@@ -328,6 +328,23 @@ TEST(FileExceptionText, GivesTheProgramsOwnCauseWithoutACode) {
             L"读取文件“C:\\work\\fw.acl”时出错。\n原因：文件变了。");
 }
 
+// Another language's wording takes each of the text's own pieces, never the name or the system's
+// cause.
+TEST(FileExceptionText, WordsItsOwnPiecesOnlyInAnotherLanguage) {
+  const CFileException::Wording marked = [](const wchar_t* piece) {
+    return L"<" + std::wstring(piece) + L">";
+  };
+  const CFileException error(CFileException::accessDenied, static_cast<LONG>(ERROR_ACCESS_DENIED),
+                             kFirmware);
+  EXPECT_EQ(error.ErrorText(L"拒绝访问。", marked),
+            L"<读取文件“>C:\\work\\fw.acl<”时出错。\n原因：>拒绝访问。<（错误代码 >5<）>");
+  EXPECT_EQ(error.ErrorText(nullptr, marked),
+            L"<读取文件“>C:\\work\\fw.acl<”时出错。\n原因：><错误代码 >5");
+  const CFileException own(CFileException::endOfFile, 0, kFirmware, L"文件变了。");
+  EXPECT_EQ(own.ErrorText(nullptr, marked),
+            L"<读取文件“>C:\\work\\fw.acl<”时出错。\n原因：><文件变了。>");
+}
+
 TEST(FileExceptionText, CutsALongNameToItsBuffer) {
   const std::wstring name(MAX_PATH + 10, L'x');
   const CFileException error(CFileException::badPath, 0, name.c_str());
