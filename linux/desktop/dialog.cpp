@@ -118,7 +118,15 @@ void Dialog::Finished() {
 
 }  // namespace
 
-bool OpenDisplay(int* argc, char*** argv) { return gtk_init_check(argc, argv) != FALSE; }
+bool OpenDisplay(int* argc, char*** argv) {
+  // The locale and the language were chosen at start: GTK is not to choose them again.
+  gtk_disable_setlocale();
+  // One name for the window's class, its application id and the menu entry's desktop id, by which
+  // a desktop ties the window to its launcher.
+  g_set_prgname(TAVI_DIALOG_ID);
+  gdk_set_program_class(TAVI_DIALOG_ID);
+  return gtk_init_check(argc, argv) != FALSE;
+}
 
 int RunDialog(platform::linux_os::LinuxPlatform& os) {
   pe::DialogTemplate dialogTemplate;

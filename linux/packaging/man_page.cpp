@@ -1,7 +1,9 @@
 // Writes, at build time, what the packages carry about the terminal program's command line: its
-// manual page, the dialog program's, and the bash completion's option list, all from the tables
-// that --help prints, so the three cannot drift apart.
-//   tavi_man_page terminal|dialog|completion SUMMARY OUTPUT
+// manual page and the dialog program's, each in both languages, and the bash completion's option
+// list, all from the tables that --help prints, so that they cannot drift apart.
+//   tavi_man_page terminal|dialog|completion LANGUAGE CATALOGUES SUMMARY OUTPUT
+// LANGUAGE: a catalogue's language, or the texts' own (zh_CN); CATALOGUES: the folder that holds
+// the catalogues; SUMMARY: the NAME line's summary in that language.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -9,14 +11,19 @@
 
 #include "linux/terminal/arguments.h"
 #include "linux/terminal/exit_status.h"
+#include "linux/language/language.h"
 
 namespace {
 
+using language::Format;
+using language::N_;
+using language::Tr;
 using terminal::kProgram;
 
 // Roff text: backslashes and minus signs escaped, no line starting as a request, and, unless
 // `plain`, a break point after each character beyond ASCII, because groff breaks lines only at
-// spaces and CJK text has none. The NAME line stays plain: whatis and apropos read it as it is.
+// spaces and CJK text has none. The NAME line and the headings stay plain: whatis and apropos
+// read them as they are.
 std::string Roff(const std::string& text, bool plain = false) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -51,39 +58,41 @@ std::string OptionItem(const terminal::OptionRow& row, bool withShortName) {
   std::string item = ".TP\n";
   if (withShortName) item += "\\fB" + Roff(row.shortName) + "\\fR, ";
   item += "\\fB" + Roff(row.longName) + "\\fR";
-  if (row.argument != nullptr) item += " \\fI" + Roff(row.argument) + "\\fR";
-  return item + "\n" + Roff(row.meaning) + "\n";
+  if (row.argument != nullptr) item += " \\fI" + Roff(Tr(row.argument)) + "\\fR";
+  return item + "\n" + Roff(Tr(row.meaning)) + "\n";
 }
+
+std::string Section(const char* title) { return ".SH " + Roff(Tr(title), true) + "\n"; }
 
 std::string Heading(const char* program, const std::string& summary) {
   std::string page = ".\\\" Generated from the program's option and status tables.\n";
-  page +=
-      ".TH " + Roff(program) + " 1 \"\" \"" + Roff(program) + " " TAVI_VERSION "\" \"用户命令\"\n";
+  page += ".TH " + Roff(program) + " 1 \"\" \"" + Roff(program) + " " TAVI_VERSION "\" \"" +
+          Roff(Tr("用户命令"), true) + "\"\n";
   page += ".nh\n.ad l\n";
-  page += ".SH 名称\n" + Roff(program, true) + " \\- " + Roff(summary, true) + "\n";
+  page += Section(N_("名称")) + Roff(program, true) + " \\- " + Roff(summary, true) + "\n";
   return page;
 }
 
 std::string TerminalPage(const std::string& summary) {
   std::string page = Heading(kProgram, summary);
-  page += ".SH 概要\n";
+  page += Section(N_("概要"));
   bool first = true;
   for (const char* form : terminal::kSynopsis) {
     if (!first) page += ".br\n";
-    page += ".B " + Roff(kProgram) + "\n" + Roff(form) + "\n";
+    page += ".B " + Roff(kProgram) + "\n" + Roff(Tr(form)) + "\n";
     first = false;
   }
-  page +=
-      ".SH 描述\n" + Roff(terminal::kDescription) + "\n.PP\n" + Roff(terminal::kStopNote) + "\n";
-  page += ".SH 选项\n";
+  page += Section(N_("描述")) + Roff(terminal::Description()) + "\n.PP\n" +
+          Roff(Tr(terminal::kStopNote)) + "\n";
+  page += Section(N_("选项"));
   for (const terminal::OptionRow& row : terminal::kOptionTable) {
     page += OptionItem(row, true);
   }
-  page += ".SH 退出状态\n";
+  page += Section(N_("退出状态"));
   for (const terminal::StatusRow& row : terminal::kStatusTable) {
-    page += ".TP\n.B " + std::to_string(row.status) + "\n" + Roff(row.meaning) + "\n";
+    page += ".TP\n.B " + std::to_string(row.status) + "\n" + Roff(Tr(row.meaning)) + "\n";
   }
-  page += ".SH 参见\n.BR " + Roff(TAVI_DIALOG_PROGRAM) + " (1)\n";
+  page += Section(N_("参见")) + ".BR " + Roff(TAVI_DIALOG_PROGRAM) + " (1)\n";
   return page;
 }
 
@@ -93,13 +102,13 @@ std::string DialogPage(const std::string& summary) {
   const terminal::OptionRow* version = Option("--version");
   if (verbose == nullptr || version == nullptr) return "";
   std::string page = Heading(TAVI_DIALOG_PROGRAM, summary);
-  page += ".SH 概要\n.B " + Roff(TAVI_DIALOG_PROGRAM) + "\n[" + Roff(verbose->shortName) + "]\n";
-  page += ".SH 描述\n" + Roff(terminal::kDescription) + "\n.PP\n" +
-          Roff(std::string("在桌面上打开升级对话框；") + kProgram + " 不带文件时也会打开它。") +
-          "\n";
-  page += ".SH 选项\n";
+  page += Section(N_("概要")) + ".B " + Roff(TAVI_DIALOG_PROGRAM) + "\n[" +
+          Roff(verbose->shortName) + "]\n";
+  page += Section(N_("描述")) + Roff(terminal::Description()) + "\n.PP\n" +
+          Roff(Format(Tr("在桌面上打开升级对话框；%s 不带文件时也会打开它。"), kProgram)) + "\n";
+  page += Section(N_("选项"));
   page += OptionItem(*verbose, true) + OptionItem(*version, false);
-  page += ".SH 参见\n.BR " + Roff(kProgram) + " (1)\n";
+  page += Section(N_("参见")) + ".BR " + Roff(kProgram) + " (1)\n";
   return page;
 }
 
@@ -138,16 +147,19 @@ std::string Completion() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: tavi_man_page terminal|dialog|completion SUMMARY OUTPUT\n");
+  if (argc != 6) {
+    std::fprintf(stderr,
+                 "usage: tavi_man_page terminal|dialog|completion LANGUAGE CATALOGUES SUMMARY "
+                 "OUTPUT\n");
     return 2;
   }
   const std::string kind = argv[1];
+  language::Speak(argv[3], argv[2]);
   std::string text;
   if (kind == "terminal") {
-    text = TerminalPage(argv[2]);
+    text = TerminalPage(argv[4]);
   } else if (kind == "dialog") {
-    text = DialogPage(argv[2]);
+    text = DialogPage(argv[4]);
   } else if (kind == "completion") {
     text = Completion();
   }
@@ -155,11 +167,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tavi_man_page: nothing to write for %s\n", argv[1]);
     return 2;
   }
-  std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+  std::ofstream out(argv[5], std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
   if (!out) {
-    std::fprintf(stderr, "tavi_man_page: cannot write %s\n", argv[3]);
+    std::fprintf(stderr, "tavi_man_page: cannot write %s\n", argv[5]);
     return 1;
   }
   return 0;

@@ -97,7 +97,10 @@ usr=$root/usr
 check "$terminal in usr/bin" test -x "$usr/bin/$terminal"
 check "$dialog in usr/bin" test -x "$usr/bin/$dialog"
 for program in "$terminal" "$dialog"; do
-  check "$program: its manual page is in share/man/man1" test -f "$usr/share/man/man1/$program.1.gz"
+  check "$program: its English manual page is in share/man/man1" \
+    test -f "$usr/share/man/man1/$program.1.gz"
+  check "$program: its Chinese manual page is in share/man/zh_CN/man1" \
+    test -f "$usr/share/man/zh_CN/man1/$program.1.gz"
 done
 for catalogue in "$usr"/share/locale/*/LC_MESSAGES/"$domain".mo; do
   check "$terminal_package: its catalogue ${catalogue#"$usr"/} is one msgfmt reads" \
@@ -184,33 +187,49 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/$terminal" >/dev/null 2>&1 </dev/null || status=$?
 check "without a file or a desktop $terminal exits with the usage status (got $status)" test "$status" -eq 2
 
-# The manual pages render, and the terminal program's names every option and every exit status
-# that its --help names.
-render() {  # render PAGE: the page as text, wide enough that no line is wrapped
-  MANWIDTH=400 man --warnings -l "$1" 2>"$scratch/man-warnings" | sed 's/.\x08//g'
+# The manual pages render, found by man as a user finds them: the English one in no locale at
+# all, the Chinese one for zh_CN; each names every option and every exit status that --help
+# names in that language; their NAME lines are plain text, as whatis reads them.
+render() {  # render LOCALE [MAN ARGUMENTS...]: the page as text, wide enough that no line wraps
+  local locale=$1
+  shift
+  env -u LANGUAGE -u LC_MESSAGES LC_ALL="$locale" MANWIDTH=400 MANPATH="$usr/share/man" \
+    man --warnings "$@" 2>"$scratch/man-warnings" | sed 's/.\x08//g'
 }
 for program in "$terminal" "$dialog"; do
-  render "$usr/share/man/man1/$program.1.gz" >"$scratch/$program.txt"
-  check "$program's manual page renders without warnings" \
-    test -s "$scratch/$program.txt" -a ! -s "$scratch/man-warnings"
+  render C "$program" >"$scratch/$program.C.txt"
+  check "man $program renders in the C locale without warnings" \
+    test -s "$scratch/$program.C.txt" -a ! -s "$scratch/man-warnings"
+  render zh_CN.UTF-8 -L zh_CN "$program" >"$scratch/$program.zh_CN.txt"
+  check "man -L zh_CN $program renders without warnings" \
+    test -s "$scratch/$program.zh_CN.txt" -a ! -s "$scratch/man-warnings"
+  check "man -L zh_CN $program is the Chinese page" \
+    grep -q '退出状态\|选项' "$scratch/$program.zh_CN.txt"
+  for page in "$usr/share/man/man1/$program.1.gz" "$usr/share/man/zh_CN/man1/$program.1.gz"; do
+    whatis_line=$(lexgrog "$page" | sed -n 's/^[^:]*: "\(.*\)"$/\1/p')
+    check "whatis reads \"$whatis_line\" from ${page#"$usr"/}" \
+      grep -qx -- "$program - [^:\\]*[^:\\ ]" <<<"$whatis_line"
+  done
 done
-"$usr/bin/$terminal" --help >"$scratch/help"
-mapfile -t options < <(sed -n 's/^  \(-[[:alnum:]]\), \(--[[:alnum:]-]*\) .*/\1\n\2/p' "$scratch/help")
-mapfile -t statuses < <(sed -n 's/^  \([0-9]\+\)  \(.*\)$/\1 \2/p' "$scratch/help")
-check "--help names options (${#options[@]}) and statuses (${#statuses[@]})" \
-  test "${#options[@]}" -gt 0 -a "${#statuses[@]}" -gt 0
-missing=()
-for option in "${options[@]}"; do
-  grep -Eq -- "(^|[ ,])$option(,|\$| )" "$scratch/$terminal.txt" || missing+=("$option")
+for locale in C zh_CN.UTF-8; do
+  page=$scratch/$terminal.${locale%%.*}.txt
+  env -u LANGUAGE -u LC_MESSAGES LC_ALL="$locale" "$usr/bin/$terminal" --help >"$scratch/help"
+  mapfile -t options < <(sed -n 's/^  \(-[[:alnum:]]\), \(--[[:alnum:]-]*\) .*/\1\n\2/p' "$scratch/help")
+  mapfile -t statuses < <(sed -n 's/^  \([0-9]\+\)  \(.*\)$/\1 \2/p' "$scratch/help")
+  check "--help in $locale names options (${#options[@]}) and statuses (${#statuses[@]})" \
+    test "${#options[@]}" -gt 0 -a "${#statuses[@]}" -gt 0
+  missing=()
+  for option in "${options[@]}"; do
+    grep -Eq -- "(^|[ ,])$option(,|\$| )" "$page" || missing+=("$option")
+  done
+  for row in "${statuses[@]}"; do
+    number=${row%% *}
+    meaning=${row#* }
+    grep -Eq "^ +$number +" "$page" && grep -Fq "$meaning" "$page" || missing+=("status $number")
+  done
+  check "the $locale manual page names every option and status of --help${missing[*]:+ (missing: ${missing[*]})}" \
+    test "${#missing[@]}" -eq 0
 done
-for row in "${statuses[@]}"; do
-  number=${row%% *}
-  meaning=${row#* }
-  grep -Eq "^ +$number +" "$scratch/$terminal.txt" && grep -Fq "$meaning" "$scratch/$terminal.txt" ||
-    missing+=("status $number")
-done
-check "the manual page names every option and status of --help${missing[*]:+ (missing: ${missing[*]})}" \
-  test "${#missing[@]}" -eq 0
 
 # The completion offers every option.
 completion=$usr/$completions/$terminal
