@@ -6,10 +6,13 @@ faked with umockdev.
     desktop_dialog_test.py GROUP FAKE_PRINTER PROGRAM TERMINAL_PROGRAM COMPILED_RES SHOTS_DIR
                            DIALOG_FACTS
 
-GROUP is one of: layout, keys, browse, outcomes, sending. Exit status 0 when every check held.
+GROUP is one of: layout, keys, browse, outcomes, sending. The dialog speaks the language that
+TAVI_TEST_LANGUAGE names (zh_CN, the texts' own, or a catalogue's in TAVI_TEST_CATALOGUES); its
+texts are read from that catalogue. Exit status 0 when every check held.
 """
 import base64
 import functools
+import gettext
 import json
 import os
 import shutil
@@ -21,13 +24,36 @@ import time
 DEFAULT_PATH = "tavi_fw_all.acl"
 APP_TITLE = "tavi_marlo"
 CHUNK = 64 * 1024
+LANGUAGE = os.environ.get("TAVI_TEST_LANGUAGE") or "zh_CN"
+CHINESE = LANGUAGE == "zh_CN"
+# The locale the dialog runs in: the language's own, or none at all for English.
+LOCALE = "zh_CN.UTF-8" if CHINESE else "C.UTF-8"
+CATALOGUE = None if CHINESE else gettext.GNUTranslations(open(os.path.join(
+    os.environ["TAVI_TEST_CATALOGUES"], LANGUAGE, "LC_MESSAGES", "tavi_marlo.mo"), "rb"))
+
+
+def tr(text):
+    """A text as written in the code, in the language the dialog speaks."""
+    return text if CATALOGUE is None else CATALOGUE.gettext(text)
+
+
 # The oracle's own spelling of what the dialog says.
-SENT = "固件文件发送成功,设备正在升级，请耐心等待至自动关机"
-NO_FILE = "固件文件不存在，请重新打开"
-FILE_NOT_OPENED = "固件文件打开失败"
-NO_DEVICE = "设备未连接，或PID/VID不正确"
+SENT = tr("固件文件发送成功,设备正在升级，请耐心等待至自动关机")
+NO_FILE = tr("固件文件不存在，请重新打开")
+FILE_NOT_OPENED = tr("固件文件打开失败")
+NO_DEVICE = tr("设备未连接，或PID/VID不正确")
+OK = tr("确定")
+EXIT = tr("退出")
+BROWSE = tr("浏览文件")
+CAPTION = tr("欢迎使用")
+OPEN = tr("打开")
+# A button's accessible name is its label without the mnemonic's underscore.
+CANCEL = tr("取消(_C)").replace("_", "").split("(")[0]
+SENDING = tr("正在发送 %u%%（%.1f / %.1f MiB）").split(" ")[0]
+# GTK's own name of the warning icon, in its own catalogue.
+WARNING = gettext.translation("gtk30", languages=[LANGUAGE], fallback=True).gettext("Warning")
 FILTERS = ["Firmware Files (*.acl)", "All Files (*.*)"]
-TAB_ORDER = ["确定", "退出", "text", "浏览文件"]
+TAB_ORDER = [OK, EXIT, "text", BROWSE]
 WAIT = 15.0
 
 failures = []
@@ -133,7 +159,9 @@ class Session:
                                     stdout=subprocess.PIPE, text=True)
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.bus.stdout.readline().strip()
         os.environ.pop("NO_AT_BRIDGE", None)
-        os.environ["LC_ALL"] = "C.UTF-8"
+        os.environ["LC_ALL"] = LOCALE
+        for variable in ("LANGUAGE", "LC_MESSAGES", "LANG"):
+            os.environ.pop(variable, None)
         os.environ["GTK_A11Y"] = "atspi"
 
     def start_server(self, wanted):
@@ -169,7 +197,7 @@ class Session:
 
     def screenshot(self, name, box):
         x, y, w, h = box
-        path = os.path.join(self.shots, name + ".png")
+        path = os.path.join(self.shots, name + ("" if CHINESE else "_" + LANGUAGE) + ".png")
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y),
                         "+repage", path], check=False)
         print("screenshot " + path, flush=True)
@@ -300,11 +328,11 @@ class Fixture:
             print("note: the program found no display; starting it once more", flush=True)
             self.process = session.start(command, self.folder)
             self.app = application(pyatspi, self.process)
-        self.frame = self.app and window_named(self.app, "欢迎使用")
+        self.frame = self.app and window_named(self.app, CAPTION)
         if not check(self.frame is not None, "the dialog appears"):
             raise SystemExit(self.finish())
-        xdotool("search", "--sync", "--name", "^欢迎使用$", "windowfocus", "--sync")
-        until(lambda: self.control("确定").getState().contains(pyatspi.STATE_FOCUSED), 5)
+        xdotool("search", "--sync", "--name", "^%s$" % CAPTION, "windowfocus", "--sync")
+        until(lambda: self.control(OK).getState().contains(pyatspi.STATE_FOCUSED), 5)
 
     def controls(self):
         wanted = (self.pyatspi.ROLE_PUSH_BUTTON, self.pyatspi.ROLE_TEXT, self.pyatspi.ROLE_LABEL)
@@ -357,8 +385,9 @@ def check_box(fx, text, shot=None):
     labels = [a.name for a in parts if a.getRole() == pyatspi.ROLE_LABEL and a.name]
     icons = [a for a in parts if a.getRole() == pyatspi.ROLE_ICON]
     check(text in labels, "the box says %s (it says %s)" % (text, labels))
-    check([b.name for b in buttons] == ["确定"], "the box has one button, 确定")
-    check(len(icons) == 1 and icons[0].name == "Warning", "the box shows the warning icon")
+    check([b.name for b in buttons] == [OK], "the box has one button, %s" % OK)
+    check(len(icons) == 1 and icons[0].name == WARNING, "the box shows the warning icon (%s)" %
+          [icon.name for icon in icons])
     check(box.getState().contains(pyatspi.STATE_MODAL), "the box is modal")
     check(not any(a.getState().contains(pyatspi.STATE_SENSITIVE) for a in fx.controls()),
           "the dialog takes no input meanwhile")
@@ -383,10 +412,10 @@ def group_layout(session, pyatspi, fake_printer, program, template):
           (width, height, cx, cy, base_x, base_y))
     check(fx_x == (1280 - width) // 2 and fx_y == (1024 - height) // 2,
           "the dialog is centred on the screen's work area (at %d,%d)" % (fx_x, fx_y))
-    check(fx.frame.name == template["caption"], "the caption is %s" % template["caption"])
+    check(fx.frame.name == tr(template["caption"]), "the caption is %s" % tr(template["caption"]))
     check(not fx.frame.getState().contains(pyatspi.STATE_RESIZABLE), "the dialog is not resizable")
     want = argb_of_png(base64.b64decode(template["icon_png"]))
-    got = window_icon(template["caption"])
+    got = window_icon(tr(template["caption"]))
     check(got[:len(want)] == want, "the window icon is icon 128's PNG art, %dx%d (got %s)" %
           (want[0], want[1], got[:2]))
     roles = {"Button": pyatspi.ROLE_PUSH_BUTTON, "Edit": pyatspi.ROLE_TEXT,
@@ -399,7 +428,7 @@ def group_layout(session, pyatspi, fake_printer, program, template):
           "the conversion places every template item")
     for index, item in enumerate(template["items"]):
         role = roles[item["class"]]
-        text = DEFAULT_PATH if role == pyatspi.ROLE_TEXT else item["text"]
+        text = DEFAULT_PATH if role == pyatspi.ROLE_TEXT else tr(item["text"])
         found = [a for a in controls if a.getRole() == role and
                  (a.name == text if role != pyatspi.ROLE_TEXT else True)]
         if not check(len(found) == 1, "control %d: one %s %s" % (item["id"], role, text)):
@@ -413,9 +442,9 @@ def group_layout(session, pyatspi, fake_printer, program, template):
               "control %d (%s) at %s, as its dialog units %s" % (item["id"], text,
                                                                 (x - fx_x, y - fx_y, w, h),
                                                                 item["rect"]))
-    ok = fx.control("确定")
-    check(ok.getState().contains(pyatspi.STATE_FOCUSED), "确定 has the focus at first")
-    check(ok.getState().contains(pyatspi.STATE_IS_DEFAULT), "确定 is the default button")
+    ok = fx.control(OK)
+    check(ok.getState().contains(pyatspi.STATE_FOCUSED), "%s has the focus at first" % OK)
+    check(ok.getState().contains(pyatspi.STATE_IS_DEFAULT), "%s is the default button" % OK)
     session.screenshot("dialog", (fx_x, fx_y, width, height))
     fx.finish()
 
@@ -443,13 +472,13 @@ def group_keys(session, pyatspi, fake_printer, program, template):
     fx.finish()
 
     fx = Fixture(session, pyatspi, fake_printer, program)
-    click(pyatspi, fx.control("退出"))
-    check(exited(fx.process), "退出 ends the program")
+    click(pyatspi, fx.control(EXIT))
+    check(exited(fx.process), "%s ends the program" % EXIT)
     check(fx.process.returncode == 0, "with status 0")
     fx.finish()
 
     fx = Fixture(session, pyatspi, fake_printer, program)
-    check(press_close_box("^%s$" % template["caption"]), "the close box is pressed")
+    check(press_close_box("^%s$" % CAPTION), "the close box is pressed")
     check(exited(fx.process), "the close box ends the program")
     check(fx.process.returncode == 0, "with status 0")
     fx.finish()
@@ -463,15 +492,15 @@ def group_keys(session, pyatspi, fake_printer, program, template):
 
 
 def chooser_of(fx, seconds=WAIT):
-    return window_named(fx.app, "打开", fx.pyatspi.ROLE_FILE_CHOOSER, seconds)
+    return window_named(fx.app, OPEN, fx.pyatspi.ROLE_FILE_CHOOSER, seconds)
 
 
 def group_browse(session, pyatspi, fake_printer, program, template):
     fx = Fixture(session, pyatspi, fake_printer, program)
     fx.type_path("typed name.acl")
-    click(pyatspi, fx.control("浏览文件"))
+    click(pyatspi, fx.control(BROWSE))
     chooser = chooser_of(fx)
-    if check(chooser is not None, "浏览文件 opens the file chooser"):
+    if check(chooser is not None, "%s opens the file chooser" % BROWSE):
         check(chooser.getState().contains(pyatspi.STATE_MODAL), "the chooser is modal")
         combos = [a for a in descendants(chooser) if a.getRole() == pyatspi.ROLE_COMBO_BOX]
         names = []
@@ -485,14 +514,15 @@ def group_browse(session, pyatspi, fake_printer, program, template):
         check(selected == FILTERS[0], "%s is preselected (%s)" % (FILTERS[0], selected))
         session.screenshot("chooser", extents(pyatspi, chooser))
         cancel = [a for a in descendants(chooser)
-                  if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name.startswith("取消")]
+                  if a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name.startswith(CANCEL)]
         click(pyatspi, cancel[0])
-        check(until(lambda: chooser_of(fx, 0.1) is None, 5) is not None, "取消 closes the chooser")
-        check(fx.path_text() == "typed name.acl", "取消 keeps the typed text")
+        check(until(lambda: chooser_of(fx, 0.1) is None, 5) is not None,
+              "%s closes the chooser" % CANCEL)
+        check(fx.path_text() == "typed name.acl", "%s keeps the typed text" % CANCEL)
 
-    click(pyatspi, fx.control("浏览文件"))
+    click(pyatspi, fx.control(BROWSE))
     chooser = chooser_of(fx)
-    if check(chooser is not None, "浏览文件 opens the chooser again"):
+    if check(chooser is not None, "%s opens the chooser again" % BROWSE):
         time.sleep(0.5)
         press("ctrl+l")
         xdotool("type", "--delay", 30, "new image.acl")
@@ -506,40 +536,40 @@ def group_browse(session, pyatspi, fake_printer, program, template):
 
 def group_outcomes(session, pyatspi, fake_printer, program, template):
     fx = Fixture(session, pyatspi, fake_printer, program)
-    press("Return")  # the focus is on 确定 at first
+    press("Return")  # the focus is on the confirm button at first
     check_box(fx, SENT)
     fx.type_path("")
-    click(pyatspi, fx.control("确定"))
+    click(pyatspi, fx.control(OK))
     check_box(fx, NO_FILE)
     fx.type_path("missing.acl")
-    click(pyatspi, fx.control("确定"))
+    click(pyatspi, fx.control(OK))
     check_box(fx, FILE_NOT_OPENED)
     fx.type_path(DEFAULT_PATH)
-    click(pyatspi, fx.control("确定"))
+    click(pyatspi, fx.control(OK))
     check_box(fx, SENT)
     fx.finish()
 
     # This machine has no printer of its own: the program outside the fake sees none.
     fx = Fixture(session, pyatspi, fake_printer, program, printer=False)
-    click(pyatspi, fx.control("确定"))
+    click(pyatspi, fx.control(OK))
     check_box(fx, NO_DEVICE)
     fx.finish()
 
 
 def group_sending(session, pyatspi, fake_printer, program, template):
     fx = Fixture(session, pyatspi, fake_printer, program, slow_ms=250, image_chunks=24)
-    click(pyatspi, fx.control("确定"))
+    click(pyatspi, fx.control(OK))
     title = until(lambda: "%" in fx.frame.name and fx.frame.name, 10)
     check(title is not None, "the title shows the progress (%s)" % title)
     controls = fx.controls()
     check(all(not a.getState().contains(pyatspi.STATE_SENSITIVE) for a in controls),
           "every control is insensitive while sending")
-    click(pyatspi, fx.control("退出"))
+    click(pyatspi, fx.control(EXIT))
     press("Escape")
-    check(press_close_box("^%s" % template["caption"]), "the close box is pressed")
+    check(press_close_box("^%s" % CAPTION), "the close box is pressed")
     time.sleep(0.3)
     check(fx.process.poll() is None,
-          "a click on 退出, Esc and the close box do nothing while sending")
+          "a click on %s, Esc and the close box do nothing while sending" % EXIT)
     # The title and the status line are read one after the other while the send goes on: they
     # show the same progress once both were read between two of its steps.
     first = fx.frame.name
@@ -548,7 +578,7 @@ def group_sending(session, pyatspi, fake_printer, program, template):
     def same_progress():
         title = fx.frame.name
         status[:] = [a for a in descendants(fx.frame)
-                     if a.getRole() == pyatspi.ROLE_LABEL and a.name.startswith("正在发送")]
+                     if a.getRole() == pyatspi.ROLE_LABEL and a.name.startswith(SENDING)]
         return len(status) == 1 and status[0].name in title and title == fx.frame.name
 
     check(until(same_progress, 5), "a status line shows the same progress (%s)" %
@@ -560,10 +590,10 @@ def group_sending(session, pyatspi, fake_printer, program, template):
           "the progress moves on (%s)" % fx.frame.name)
     check(place == [extents(pyatspi, a) for a in controls], "no control moved during the send")
     check_box(fx, SENT)
-    check(fx.frame.name == template["caption"], "the caption is back after the send")
-    check(not any(a.name.startswith("正在发送") for a in descendants(fx.frame)),
+    check(fx.frame.name == CAPTION, "the caption is back after the send")
+    check(not any(a.name.startswith(SENDING) for a in descendants(fx.frame)),
           "the status line is gone after the send")
-    check(fx.control("确定").getState().contains(pyatspi.STATE_SENSITIVE),
+    check(fx.control(OK).getState().contains(pyatspi.STATE_SENSITIVE),
           "the controls take input again")
     fx.finish()
 

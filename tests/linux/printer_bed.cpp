@@ -300,10 +300,23 @@ void Bed::RunAsOtherUser() {
   }
   chmod(dir.c_str(), 0755);
   for (const auto& attached : m_impl->printers) chmod(Node(attached->printer.number).c_str(), 0600);
-  m_impl->otherUsersTool = dir + "/" + std::filesystem::path(TAVI_LINUX_EXE).filename().string();
+  // The copy sits as installed, its catalogues in share/locale beside its folder.
+  std::filesystem::create_directories(dir + "/bin");
+  chmod((dir + "/bin").c_str(), 0755);
+  m_impl->otherUsersTool =
+      dir + "/bin/" + std::filesystem::path(TAVI_LINUX_EXE).filename().string();
   std::filesystem::copy_file(TAVI_LINUX_EXE, m_impl->otherUsersTool,
                              std::filesystem::copy_options::overwrite_existing);
   chmod(m_impl->otherUsersTool.c_str(), 0755);
+  std::filesystem::create_directories(dir + "/share/locale");
+  std::filesystem::copy(
+      TAVI_CATALOGUES, dir + "/share/locale",
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  for (auto entry = std::filesystem::recursive_directory_iterator(dir + "/share", ignored);
+       entry != std::filesystem::recursive_directory_iterator(); entry.increment(ignored)) {
+    chmod(entry->path().c_str(), entry->is_directory(ignored) ? 0755 : 0644);
+  }
+  chmod((dir + "/share").c_str(), 0755);
   m_impl->otherUser = true;
 }
 

@@ -20,6 +20,7 @@
 #include "linux/terminal/exit_status.h"
 #include "platform/linux/utf8.h"
 #include "tests/linux/printer_bed.h"
+#include "tests/linux/spoken.h"
 #include "tests/unit/test_support.h"
 #include "transfer/messages.h"
 
@@ -34,7 +35,14 @@ using printer_bed::ToolRun;
 
 constexpr int kChunk = 65536;
 
-std::string Text(const wchar_t* message) { return platform::linux_os::Utf8FromWide(message); }
+using spoken::Said;
+using spoken::SaidFormat;
+using spoken::SystemSays;
+
+// The Upgrade command's message in the language the test runs in.
+std::string Text(const wchar_t* message) { return Said(platform::linux_os::Utf8FromWide(message)); }
+// What a usage error's lines begin with.
+std::string Usage() { return Said("用法："); }
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -197,7 +205,7 @@ const std::vector<Outcome> kOutcomes = {
      false,
      {"MISSING"},
      terminal::kFileNotOpened,
-     "No such file or directory",
+     SystemSays(ENOENT),
      1},
     {"DeviceNodeGone",
      {fake::Printer{}},
@@ -206,7 +214,7 @@ const std::vector<Outcome> kOutcomes = {
      terminal::kDeviceNotOpened,
      Text(transfer::kMsgDeviceNotOpened),
      1},
-    {"NoFileArgumentNoDisplay", {fake::Printer{}}, false, {}, terminal::kUsage, "用法", 0},
+    {"NoFileArgumentNoDisplay", {fake::Printer{}}, false, {}, terminal::kUsage, Usage(), 0},
     {"EmptyFileArgument",
      {fake::Printer{}},
      false,
@@ -214,24 +222,24 @@ const std::vector<Outcome> kOutcomes = {
      terminal::kNoFile,
      Text(transfer::kMsgNoFile),
      0},
-    {"UnknownOption", {fake::Printer{}}, false, {"--force", "IMAGE"}, terminal::kUsage, "用法", 0},
-    {"SecondFile", {fake::Printer{}}, false, {"IMAGE", "IMAGE"}, terminal::kUsage, "用法", 0},
-    {"ListBesideFile", {fake::Printer{}}, false, {"--list", "IMAGE"}, terminal::kUsage, "用法", 0},
+    {"UnknownOption", {fake::Printer{}}, false, {"--force", "IMAGE"}, terminal::kUsage, Usage(), 0},
+    {"SecondFile", {fake::Printer{}}, false, {"IMAGE", "IMAGE"}, terminal::kUsage, Usage(), 0},
+    {"ListBesideFile", {fake::Printer{}}, false, {"--list", "IMAGE"}, terminal::kUsage, Usage(), 0},
     {"AmbiguousAbbreviation",
      {fake::Printer{}},
      false,
      {"--ver", "IMAGE"},
      terminal::kUsage,
-     "用法",
+     Usage(),
      0},
     {"ValueNotTaken",
      {fake::Printer{}},
      false,
      {"--verbose=1", "IMAGE"},
      terminal::kUsage,
-     "用法",
+     Usage(),
      0},
-    {"PortWithoutValue", {fake::Printer{}}, false, {"IMAGE", "-vp"}, terminal::kUsage, "用法", 0},
+    {"PortWithoutValue", {fake::Printer{}}, false, {"IMAGE", "-vp"}, terminal::kUsage, Usage(), 0},
 };
 void PrintTo(const Outcome& c, std::ostream* out) { *out << c.name; }
 
@@ -270,6 +278,71 @@ TEST_P(OutcomeTest, TellsItsMessageAndExitsWithItsStatus) {
 INSTANTIATE_TEST_SUITE_P(Umockdev, OutcomeTest, ::testing::ValuesIn(kOutcomes),
                          test_support::ByName());
 
+// ---- The language: the locale's, whatever the test runs in; the same status and bytes. ----
+
+struct LocaleCase {
+  std::string name;
+  std::string lang;      // LANG
+  std::string language;  // LANGUAGE
+  std::string lcAll;     // LC_ALL
+  std::string spoken;    // zh_CN or a catalogue's language
+};
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
+
+const LocaleCase kLocales[] = {
+    {"ChineseLocale", "zh_CN.UTF-8", "", "", "zh_CN"},
+    {"AmericanEnglish", "en_US.UTF-8", "", "", "en"},
+    {"CUtf8", "C.UTF-8", "", "", "en"},
+    {"PlainC", "C", "", "", "en"},
+    {"ChineseFirstInLanguage", "en_US.UTF-8", "zh_CN:en", "", "zh_CN"},
+    // Chinese for every Chinese locale until it has a catalogue of its own, generated or not.
+    {"HongKongNeverGenerated", "zh_HK.UTF-8", "", "", "zh_CN"},
+    {"LcAllOverLang", "zh_CN.UTF-8", "", "C.UTF-8", "en"},
+};
+
+class LocaleTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleTest, EachOutcomeInTheLocalesLanguageWithTheSameStatusAndBytes) {
+  const LocaleCase& c = GetParam();
+  RunOptions options;
+  options.environment = {
+      {"LANG", c.lang}, {"LANGUAGE", c.language}, {"LC_ALL", c.lcAll}, {"LC_MESSAGES", ""}};
+  const auto said = [&c](const wchar_t* message) {
+    return spoken::SaidIn(c.spoken, platform::linux_os::Utf8FromWide(message));
+  };
+  Folder folder;
+  const std::string image = folder.Image(3 * kChunk + 5);
+  {
+    Bed bed;
+    Attached& printer = bed.Add(fake::Printer{});
+    const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe, options);
+    EXPECT_EQ(run.status, terminal::kSent) << run.err;
+    EXPECT_EQ(run.out, said(transfer::kMsgSent) + "\n");
+    EXPECT_TRUE(printer.received == ReadAll(image)) << printer.received.size() << " bytes";
+    EXPECT_EQ(printer.writeLengths, Chunks(3 * kChunk + 5));
+  }
+  {
+    Bed bed;
+    const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe, options);
+    EXPECT_EQ(run.status, terminal::kNoPrinter) << run.err;
+    EXPECT_EQ(run.err, said(transfer::kMsgNoDevice) + "\n");
+  }
+  {
+    Bed bed;
+    Attached& printer = bed.Add(fake::Printer{});
+    const ToolRun run = bed.RunTool({"--force", image}, ErrorStream::kPipe, options);
+    EXPECT_EQ(run.status, terminal::kUsage) << run.err;
+    std::string unknown = spoken::SaidIn(c.spoken, "未知选项：%s");
+    unknown.replace(unknown.find("%s"), 2, "--force");
+    EXPECT_TRUE(Contains(run.err, "tavi_marlo: " + unknown + "\n")) << run.err;
+    EXPECT_TRUE(Contains(run.err, spoken::SaidIn(c.spoken, "用法："))) << run.err;
+    EXPECT_EQ(printer.opens, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Umockdev, LocaleTest, ::testing::ValuesIn(kLocales),
+                         test_support::ByName());
+
 // A user outside the group of the printer's node: the reason, and the remedy.
 TEST(RefusedTest, AccessDeniedGivesTheReasonAndTheRemedy) {
   Folder folder;
@@ -283,13 +356,13 @@ TEST(RefusedTest, AccessDeniedGivesTheReasonAndTheRemedy) {
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
 
   EXPECT_EQ(run.status, terminal::kDeviceNotOpened) << run.err;
-  const std::string reason =
-      Text(transfer::kMsgDeviceNotOpened) + "\ntavi_marlo: /dev/usb/lp0: Permission denied\n";
+  const std::string reason = Text(transfer::kMsgDeviceNotOpened) +
+                             "\ntavi_marlo: /dev/usb/lp0: " + SystemSays(EACCES) + "\n";
   EXPECT_EQ(run.err.substr(0, reason.size()), reason);
   // Both ways in: the seat's, through the package's udev rule, and the group's.
   const std::string remedy = run.err.substr(std::min(reason.size(), run.err.size()));
   EXPECT_TRUE(Contains(remedy, "tavi-marlo")) << remedy;
-  EXPECT_TRUE(Contains(remedy, "拔下再插上")) << remedy;
+  EXPECT_TRUE(Contains(remedy, spoken::Chinese() ? "拔下再插上" : "plug it in again")) << remedy;
   EXPECT_TRUE(Contains(remedy, "sudo usermod -aG lp")) << remedy;
   EXPECT_EQ(std::count(remedy.begin(), remedy.end(), '\n'), 1) << remedy;
   EXPECT_EQ(printer.received, "");
@@ -297,7 +370,9 @@ TEST(RefusedTest, AccessDeniedGivesTheReasonAndTheRemedy) {
 
 // ---- Ctrl-C and SIGTERM: said at once, the chunk in flight completes, nothing after it. ----
 
-constexpr char kNotice[] = "发完当前的一块后停止";
+// The part of the stop notice that says what happens, in the test's language.
+const std::string kNotice =
+    spoken::Chinese() ? "发完当前的一块后停止" : "once the chunk in flight is done";
 
 struct StopCase {
   std::string name;
@@ -380,8 +455,9 @@ TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
   EXPECT_TRUE(Contains(run.err, kNotice)) << run.err;
   EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgStopped))) << run.err;
   EXPECT_FALSE(Contains(run.out + run.err, Text(transfer::kMsgSent)));
-  EXPECT_TRUE(Contains(run.err, "已发送 " + std::to_string(printer.received.size()) + " / " +
-                                    std::to_string(kBytes) + " 字节"))
+  EXPECT_TRUE(Contains(run.err, SaidFormat("已发送 %llu / %llu 字节",
+                                           static_cast<unsigned long long>(printer.received.size()),
+                                           static_cast<unsigned long long>(kBytes))))
       << run.err;
   // What arrived is whole chunks, the start of the image; far from all of it.
   const std::string sent = ReadAll(image);
@@ -471,12 +547,12 @@ const std::vector<OutputCase> kOutputs = {
      {"IMAGE"},
      OutputStream::kFull,
      terminal::kSent,
-     "标准输出无法写入：No space left on device"},
+     SaidFormat("标准输出无法写入：%s", SystemSays(ENOSPC).c_str())},
     {"VersionOntoFullDevice",
      {"--version"},
      OutputStream::kFull,
      terminal::kInternalError,
-     "标准输出无法写入：No space left on device"},
+     SaidFormat("标准输出无法写入：%s", SystemSays(ENOSPC).c_str())},
 };
 
 class OutputTest : public ::testing::TestWithParam<OutputCase> {};
@@ -535,7 +611,7 @@ TEST_P(LongPathTest, SentWholeOrRefusedWithTheSystemsReason) {
   }
   EXPECT_EQ(run.status, terminal::kFileNotOpened) << run.err;
   EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgFileNotOpened))) << run.err;
-  EXPECT_TRUE(Contains(run.err, "File name too long")) << run.err;
+  EXPECT_TRUE(Contains(run.err, SystemSays(ENAMETOOLONG))) << run.err;
   EXPECT_EQ(printer.received, "");
 }
 
@@ -688,10 +764,10 @@ TEST(InformationTest, ListShowsEveryPrinterAndMarksTheOne) {
   bed.Add(fake::Ours(1));
   const ToolRun run = bed.RunTool({"--list"}, ErrorStream::kPipe);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(
-      run.out,
-      "USB000  04B8:0005  /dev/usb/lp0  USB\\VID_04B8&PID_0005\\OTHER0  其他打印机\n"
-      "USB001  0525:A4A8  /dev/usb/lp1  USB\\VID_0525&PID_A4A8\\SIM0001  本工具升级的打印机\n");
+  EXPECT_EQ(run.out, "USB000  04B8:0005  /dev/usb/lp0  USB\\VID_04B8&PID_0005\\OTHER0  " +
+                         Said("其他打印机") +
+                         "\nUSB001  0525:A4A8  /dev/usb/lp1  USB\\VID_0525&PID_A4A8\\SIM0001  " +
+                         Said("本工具升级的打印机") + "\n");
 }
 
 TEST(InformationTest, VersionHelpAndEmptyList) {
@@ -702,11 +778,11 @@ TEST(InformationTest, VersionHelpAndEmptyList) {
   const ToolRun help = bed.RunTool({"--help"}, ErrorStream::kPipe);
   EXPECT_EQ(help.status, 0);
   for (const terminal::StatusRow& row : terminal::kStatusTable) {
-    EXPECT_TRUE(Contains(help.out, "  " + std::to_string(row.status) + "  " + row.meaning));
+    EXPECT_TRUE(Contains(help.out, "  " + std::to_string(row.status) + "  " + Said(row.meaning)));
   }
   const ToolRun list = bed.RunTool({"--list"}, ErrorStream::kPipe);
   EXPECT_EQ(list.status, 0);
-  EXPECT_TRUE(Contains(list.out, "未找到 USB 打印机")) << list.out;
+  EXPECT_EQ(list.out, Said("未找到 USB 打印机（内核的 usblp 驱动没有打印机节点）") + "\n");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 # shellcheck source=tests/vm/cases/gadgets.sh
 . /src/tests/vm/cases/gadgets.sh
 readonly tool=/native/linux/tavi_marlo
+# The checks read the program's Chinese texts: it speaks Chinese when asked first for it, whatever
+# the locale (the VM's is C.UTF-8, and has no Chinese one generated).
+export LANGUAGE=zh_CN
 sent=$(message kMsgSent)
 not_opened=$(message kMsgDeviceNotOpened)
 failed=$(message kMsgSendFailed)
