@@ -124,8 +124,10 @@ bool OpenDisplay(int* argc, char*** argv) {
   // One name for the window's class, its application id and the menu entry's desktop id, by which
   // a desktop ties the window to its launcher.
   g_set_prgname(TAVI_DIALOG_ID);
+  if (gtk_init_check(argc, argv) == FALSE) return false;
+  // After the start-up, which gives the class the name's first letter in capitals.
   gdk_set_program_class(TAVI_DIALOG_ID);
-  return gtk_init_check(argc, argv) != FALSE;
+  return true;
 }
 
 int RunDialog(platform::linux_os::LinuxPlatform& os) {

@@ -105,6 +105,17 @@ def window_icon(title):
     return [int(value) for value in text.split("=", 1)[1].split(",")]
 
 
+def window_class(title):
+    """The WM_CLASS of the window of this title: its instance and its class."""
+    xid = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                         stdout=subprocess.PIPE, text=True, check=False).stdout.split()
+    if len(xid) != 1:
+        return []
+    text = subprocess.run(["xprop", "-id", xid[0], "WM_CLASS"], stdout=subprocess.PIPE, text=True,
+                          check=False).stdout
+    return [part.strip().strip('"') for part in text.split("=", 1)[-1].split(",")]
+
+
 def press_close_box(pattern):
     """What a window manager does when the close box is clicked: WM_DELETE_WINDOW to the window."""
     import ctypes
@@ -418,6 +429,12 @@ def group_layout(session, pyatspi, fake_printer, program, template):
     got = window_icon(tr(template["caption"]))
     check(got[:len(want)] == want, "the window icon is icon 128's PNG art, %dx%d (got %s)" %
           (want[0], want[1], got[:2]))
+    # The desktop ties the window to its menu entry by the entry's desktop id.
+    desktop_id = os.environ.get("TAVI_TEST_DESKTOP_ID")
+    got_class = window_class(tr(template["caption"]))
+    check(got_class == [desktop_id, desktop_id],
+          "the window's class and instance are the menu entry's id %s (got %s)" %
+          (desktop_id, got_class))
     roles = {"Button": pyatspi.ROLE_PUSH_BUTTON, "Edit": pyatspi.ROLE_TEXT,
              "Static": pyatspi.ROLE_LABEL}
     controls = fx.controls()
@@ -442,6 +459,19 @@ def group_layout(session, pyatspi, fake_printer, program, template):
               "control %d (%s) at %s, as its dialog units %s" % (item["id"], text,
                                                                 (x - fx_x, y - fx_y, w, h),
                                                                 item["rect"]))
+    # Each text in the font it is drawn in, against the room its control leaves it: the window
+    # as the dialog program builds it, on the same display.
+    fits = json.loads(subprocess.run(
+        [Fixture.dialog_facts, Fixture.res_path, "--fit", LANGUAGE,
+         os.environ.get("TAVI_TEST_CATALOGUES", "")], stdout=subprocess.PIPE, check=True).stdout)
+    check(len(fits["controls"]) == len([i for i in template["items"] if i["text"]]),
+          "every control with a text is measured")
+    by_id = {place["id"]: place["rect"] for place in places}
+    for fit in fits["controls"]:
+        (need_w, need_h), (room_w, room_h) = fit["needed"], fit["room"]
+        check(need_w <= room_w and need_h <= room_h and fit["rect"] == by_id.get(fit["id"]),
+              "control %d: \"%s\" needs %dx%d pixels and has %dx%d, in its template's place %s" %
+              (fit["id"], fit["text"], need_w, need_h, room_w, room_h, fit["rect"]))
     ok = fx.control(OK)
     check(ok.getState().contains(pyatspi.STATE_FOCUSED), "%s has the focus at first" % OK)
     check(ok.getState().contains(pyatspi.STATE_IS_DEFAULT), "%s is the default button" % OK)

@@ -6,7 +6,15 @@
 //      "style"}], "icon_png": base64}, all in dialog units as the template holds them;
 //   tavi_dialog_facts RES --pixels BASEX BASEY
 //     {"base": [x, y], "size": [width, height], "controls": [{"id", "rect": [x, y, w, h]}]},
-//     the client area and each control in pixels, as the dialog converts them for these base units.
+//     the client area and each control in pixels, as the dialog converts them for these base units;
+//   tavi_dialog_facts RES --fit LANGUAGE CATALOGUES
+//     {"controls": [{"id", "text", "needed": [w, h], "room": [w, h], "rect": [x, y, w, h]}]}: on
+//     the display, the dialog's window as the dialog program builds it, speaking LANGUAGE (zh_CN
+//     or a catalogue's in CATALOGUES), and for each control with a text the size its text needs
+//     in the font it is drawn in, the room that the control leaves it, and the control's place.
+#include <gtk/gtk.h>
+
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +25,10 @@
 #include "formats/dialog_template.h"
 #include "formats/resource_file.h"
 #include "formats/text.h"
+#include "linux/desktop/dialog_font.h"
 #include "linux/desktop/dialog_layout.h"
+#include "linux/desktop/dialog_window.h"
+#include "linux/language/language.h"
 #include "linux/terminal/json_text.h"
 #include "res/resource.h"
 
@@ -74,6 +85,54 @@ std::string PixelFacts(const desktop::Layout& layout, desktop::BaseUnits base) {
   return json + "]}";
 }
 
+std::string Pair(int width, int height) {
+  return "[" + std::to_string(width) + ", " + std::to_string(height) + "]";
+}
+
+// The widget of each control with a text, as the dialog's window holds it, measured once the
+// window is shown and laid out.
+std::string FitFacts(const pe::DialogTemplate& dialog) {
+  const desktop::DialogFont font = desktop::FontOfTemplate(dialog, desktop::ScreenDotsPerInch());
+  desktop::Layout layout;
+  if (!desktop::LayoutOfTemplate(dialog, desktop::MeasureBaseUnits(font), layout)) return "";
+  desktop::WordLayout(layout);
+  desktop::StyleDialogs(font);
+  desktop::DialogWindow window(layout);
+  window.Show();
+  while (gtk_events_pending()) gtk_main_iteration();
+  GList* children = gtk_container_get_children(GTK_CONTAINER(window.Content()));
+  std::string json = "{\"controls\": [";
+  bool first = true;
+  for (const desktop::Control& control : layout.controls) {
+    if (control.text.empty()) continue;
+    GtkWidget* widget = nullptr;
+    for (GList* child = children; child != nullptr; child = child->next) {
+      if (std::to_string(control.id) == gtk_widget_get_name(GTK_WIDGET(child->data))) {
+        widget = GTK_WIDGET(child->data);
+      }
+    }
+    // A button's text is the label inside it.
+    GtkWidget* text =
+        widget != nullptr && GTK_IS_BUTTON(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : widget;
+    if (text == nullptr || !GTK_IS_LABEL(text)) continue;
+    // The text as the label lays it out in its font, apart from any size asked for the label.
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(text)), &width, &height);
+    GtkAllocation room{};
+    gtk_widget_get_allocation(text, &room);
+    GtkAllocation place{};
+    gtk_widget_get_allocation(widget, &place);
+    json += std::string(first ? "" : ", ") + "{\"id\": " + std::to_string(control.id) +
+            ", \"text\": " + JsonText(control.text) + ", \"needed\": " + Pair(width, height) +
+            ", \"room\": " + Pair(room.width, room.height) +
+            ", \"rect\": " + Rect(place.x, place.y, place.width, place.height) + "}";
+    first = false;
+  }
+  g_list_free(children);
+  return json + "]}";
+}
+
 bool Number(const char* text, int& value) {
   char* end = nullptr;
   const long number = std::strtol(text, &end, 10);
@@ -83,7 +142,8 @@ bool Number(const char* text, int& value) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: tavi_dialog_facts RES [--pixels BASEX BASEY]\n");
+  std::fprintf(stderr,
+               "usage: tavi_dialog_facts RES [--pixels BASEX BASEY | --fit LANGUAGE CATALOGUES]\n");
   return 2;
 }
 
@@ -92,7 +152,19 @@ int Usage() {
 int main(int argc, char** argv) {
   desktop::BaseUnits base;
   const bool pixels = argc == 5 && std::string(argv[2]) == "--pixels";
-  if (argc != 2 && !(pixels && Number(argv[3], base.x) && Number(argv[4], base.y))) return Usage();
+  const bool fit = argc == 5 && std::string(argv[2]) == "--fit";
+  if (argc != 2 && !fit && !(pixels && Number(argv[3], base.x) && Number(argv[4], base.y))) {
+    return Usage();
+  }
+  if (fit) {
+    std::setlocale(LC_ALL, "");
+    language::Speak(argv[4], argv[3]);
+    gtk_disable_setlocale();
+    if (gtk_init_check(&argc, &argv) == FALSE) {
+      std::fprintf(stderr, "tavi_dialog_facts: no display\n");
+      return 1;
+    }
+  }
 
   std::ifstream file(argv[1], std::ios::binary);
   const pe::Bytes res((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -105,7 +177,13 @@ int main(int argc, char** argv) {
   }
 
   std::string json;
-  if (pixels) {
+  if (fit) {
+    json = FitFacts(dialog);
+    if (json.empty()) {
+      std::fprintf(stderr, "tavi_dialog_facts: the dialog has a control the desktop form lacks\n");
+      return 1;
+    }
+  } else if (pixels) {
     desktop::Layout layout;
     if (!desktop::LayoutOfTemplate(dialog, base, layout)) {
       std::fprintf(stderr, "tavi_dialog_facts: the dialog has a control the desktop form lacks\n");
