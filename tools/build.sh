@@ -2,7 +2,10 @@
 # Builds the three trees from one source tree:
 #   build/i686    the shipped program (32-bit)
 #   build/x64     its 64-bit twin and the test driver, which run under Wine here
-#   build/native  the portable logic and every test (ctest in this tree runs them all)
+#   build/arm64   the terminal program and its package for 64-bit ARM boards, with the tests
+#   build/armhf   that need no desktop, which run under qemu-user; the same for 32-bit ARM
+#   build/native  the portable logic and every test (ctest in this tree runs them all, the ARM
+#                 trees' too)
 # With tree names as arguments, builds only those (the cross trees need no native one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,12 +19,19 @@ configure() {  # tree, extra cmake arguments...
 }
 
 trees=("$@")
-[ ${#trees[@]} -gt 0 ] || trees=(i686 x64 native)
+[ ${#trees[@]} -gt 0 ] || trees=(i686 x64 arm64 armhf native)
 for tree in "${trees[@]}"; do
   case $tree in
     i686) configure i686 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" ;;
     x64) configure x64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" ;;
-    native) configure native -DTAVI_I686_DIR="$root/build/i686" -DTAVI_X64_DIR="$root/build/x64" ;;
+    arm64 | armhf)
+      configure "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-$tree.cmake" \
+        -DTAVI_TERMINAL_ONLY=ON -DTAVI_TERMINAL_TESTS=ON
+      ;;
+    native)
+      configure native -DTAVI_I686_DIR="$root/build/i686" -DTAVI_X64_DIR="$root/build/x64" \
+        -DTAVI_ARM64_DIR="$root/build/arm64" -DTAVI_ARMHF_DIR="$root/build/armhf"
+      ;;
     *) echo "build: unknown tree $tree" >&2; exit 2 ;;
   esac
 done

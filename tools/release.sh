@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds what ships and leaves it in dist/: the Windows program (the i686 build), the two Debian
-# packages, and SHA256SUMS of them. The i686 build is reproducible, so anyone can rebuild it from
+# packages for amd64, the terminal package for arm64 and armhf, and SHA256SUMS of them. The i686 build is reproducible, so anyone can rebuild it from
 # the same sources and compare it with the sums.
 #   tools/release.sh
 # Given a code-signing key, the Windows program is signed (tools/sign.sh) before its sum is taken:
@@ -14,18 +14,22 @@ if git -C "$root" rev-parse --git-dir >/dev/null 2>&1 &&
   [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
   echo "release: the sources differ from their last commit; the files will not match a rebuild of it" >&2
 fi
-"$root/tools/build.sh" i686 native
+package_trees=(arm64 armhf native)
+"$root/tools/build.sh" i686 "${package_trees[@]}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-if ! (cd "$root/build/native" && cpack -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1); then
-  cat "$scratch/cpack.log" >&2
-  echo "release: cpack failed" >&2
-  exit 1
-fi
+for tree in "${package_trees[@]}"; do
+  if ! (cd "$root/build/$tree" && cpack -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1); then
+    cat "$scratch/cpack.log" >&2
+    echo "release: cpack failed in build/$tree" >&2
+    exit 1
+  fi
+done
 mapfile -t debs < <(find "$scratch" -maxdepth 1 -name '*.deb' | sort)
-if [ "${#debs[@]}" -ne 2 ]; then
-  echo "release: cpack made ${#debs[@]} packages, not the terminal and the dialog package" >&2
+# The terminal and the dialog package for amd64, the terminal package for each other board.
+if [ "${#debs[@]}" -ne $((${#package_trees[@]} + 1)) ]; then
+  echo "release: cpack made ${#debs[@]} packages, not $((${#package_trees[@]} + 1))" >&2
   exit 1
 fi
 

@@ -21,9 +21,21 @@ needed=(
   osslsigncode openssl
   "${vm_needed[@]}"
 )
+# The terminal package for the boards a bench uses: Debian's cross compilers, qemu-user to run
+# what they build, and each architecture's C and C++ run-time libraries (multiarch), from which
+# dpkg-shlibdeps takes the packages' dependencies, with the test library to link the unit tests.
+foreign_architectures=(arm64 armhf)
+needed+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user)
+# systemd-analyze checks the station's service.
+needed+=(systemd)
+for architecture in "${foreign_architectures[@]}"; do
+  for package in libc6 libstdc++6 libgcc-s1 libgtest-dev; do
+    needed+=("$package:$architecture")
+  done
+done
 case "${1:-}" in
   '') ;;
-  vm) needed=("${vm_needed[@]}") ;;
+  vm) needed=("${vm_needed[@]}") foreign_architectures=() ;;
   *) sed -n '2,7p' "$0" >&2; exit 2 ;;
 esac
 
@@ -41,8 +53,19 @@ if ((${#missing[@]})); then
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
-  # Lists fetched within the hour are fresh enough: the test command runs this twice.
+  # Lists fetched within the hour are fresh enough: the test command runs this twice. An
+  # architecture just added has none yet.
+  stale=
   if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*Packages*' -mmin -60 -print -quit)" ]; then
+    stale=yes
+  fi
+  for architecture in "${foreign_architectures[@]}"; do
+    if ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+      dpkg --add-architecture "$architecture"
+      stale=yes
+    fi
+  done
+  if [ -n "$stale" ]; then
     apt-get update -q
   fi
   apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -120,6 +120,46 @@ if [ -n "$rule" ]; then
   check "the udev rule gives the printer's node to the user at the seat" \
     grep -Eq "SUBSYSTEM==\"usbmisc\".*ATTRS\{idVendor\}==\"${vendor,,}\".*ATTRS\{idProduct\}==\"${product,,}\".*TAG\+=\"uaccess\"" "$rule"
 fi
+
+# The upgrade station's service: shipped where Debian 12 keeps a package's units, valid to
+# systemd, sandboxed (its exposure as systemd-analyze rates it), its image named in a conffile
+# under /etc, and never enabled by the package.
+mapfile -t units < <(find "$root/lib/systemd/system" -name '*.service' 2>/dev/null)
+check "one service in /lib/systemd/system (${units[*]##*/})" test "${#units[@]}" -eq 1
+unit=${units[0]:-none}
+unit_name=$(basename "$unit")
+if [ -f "$unit" ]; then
+  # systemd-analyze sees the package's root with the system's own units beside the service,
+  # and the package's manual page.
+  unit_root=$scratch/unit-root
+  cp -a "$root" "$unit_root"
+  cp -an /lib/systemd/system/. "$unit_root/lib/systemd/system/"
+  verified=$(MANPATH=$unit_root/usr/share/man \
+    systemd-analyze verify --root="$unit_root" "$unit_root/lib/systemd/system/$unit_name" 2>&1) &&
+    verify_status=0 || verify_status=$?
+  [ -z "$verified" ] || printf '%s\n' "$verified" | sed 's/^/       /'
+  check "systemd-analyze verify accepts $unit_name, and says nothing" \
+    test "$verify_status" -eq 0 -a -z "$verified"
+  exposure=$(systemd-analyze security --offline=yes --root="$unit_root" \
+    "lib/systemd/system/$unit_name" 2>/dev/null | sed -n 's/.*Overall exposure level for .*: \([0-9.]*\) .*/\1/p')
+  echo "       systemd-analyze security: exposure ${exposure:-unknown} of 10"
+  check "systemd-analyze security rates $unit_name at most 1.5 of 10" \
+    awk -v level="${exposure:-99}" 'BEGIN { exit !(level <= 1.5) }'
+  for setting in DynamicUser=yes SupplementaryGroups=lp PrivateNetwork=yes ProtectSystem=strict \
+    NoNewPrivileges=yes Restart=on-failure; do
+    check "$unit_name: $setting" grep -qx "$setting" "$unit"
+  done
+  check "$unit_name runs the station" grep -Eq "^ExecStart=/usr/bin/$terminal --station( |\$)" "$unit"
+  config=$(sed -n 's/^EnvironmentFile=-\{0,1\}//p' "$unit")
+  check "its configuration ${config:-(none)} is under /etc and names the image" \
+    grep -q '^IMAGE=/' "$root/etc/${config#/etc/}"
+  check "and is a conffile" grep -qx "$config" <(dpkg-deb -I "$terminal_deb" conffiles)
+  check "the package enables no service" \
+    test -z "$(find "$root/etc" -path '*/systemd/*' 2>/dev/null)"
+  dpkg-deb -e "$terminal_deb" "$scratch/control"
+  check "its maintainer scripts enable nothing and start nothing" \
+    lacks '(^| )(enable|start)( |$)' "$(cat "$scratch/control/postinst" "$scratch/control/prerm" "$scratch/control/postrm")"
+fi
 for package in "$terminal_package" "$dialog_package"; do
   doc=$usr/share/doc/$package
   check "$package: a machine-readable copyright file" \
