@@ -18,9 +18,14 @@ endif()
 
 # In the source tree, so that the -ffile-prefix-map it gives maps the sources to "." as in a
 # package build.
+# A tree of another architecture (its toolchain file names it) takes that architecture's flags.
+set(host_architecture)
+if(TAVI_DEBIAN_ARCHITECTURE)
+  set(host_architecture DEB_HOST_ARCH=${TAVI_DEBIAN_ARCHITECTURE})
+endif()
 function(tavi_dpkg_buildflags kind out)
   execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    COMMAND "${CMAKE_COMMAND}" -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${host_architecture}
             "${TAVI_DPKG_BUILDFLAGS}" --get ${kind}
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
