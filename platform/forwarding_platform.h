@@ -76,6 +76,7 @@ class ForwardingPlatform : public Platform {
     return m_inner.GetFileSizeEx(file, size);
   }
   DWORD GetFileType(HANDLE file) override { return m_inner.GetFileType(file); }
+  BOOL DrainDevice(HANDLE device) override { return m_inner.DrainDevice(device); }
   BOOL CloseHandle(HANDLE handle) override { return m_inner.CloseHandle(handle); }
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                          wchar_t** filePart) override {

@@ -1,7 +1,7 @@
 // The seam between the tool's logic and the operating system. Each operation keeps the name,
 // arguments, results and error codes of the Win32 call it stands for, so the Win32 side is a
-// one-line pass-through (save where Wine's writes to a device differ from Windows', see there)
-// and the in-memory side can be described by tests as data.
+// one-line pass-through (save where Wine's writes to a device differ from Windows', see
+// DrainDevice) and the in-memory side can be described by tests as data.
 #pragma once
 
 #include "platform/win32_types.h"
@@ -96,14 +96,24 @@ class Platform {
                         OVERLAPPED* overlapped) = 0;
   // Synchronous: sets `written` to 0 first; on success it gives the bytes the device took, all
   // of them unless the device took fewer without failing. A failure leaves it at 0, so the
-  // transfer judges a write by its count alone. Under Wine a write to a device returns only once
-  // the device took the bytes (see the Win32 side).
+  // transfer judges a write by its count alone. Under Wine a write to a device may return with
+  // its last bytes still queued in the host's driver: see DrainDevice.
   virtual BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
                          OVERLAPPED* overlapped) = 0;
   virtual BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) = 0;
   // FILE_TYPE_DISK for a file of a file system, FILE_TYPE_CHAR for a device, FILE_TYPE_PIPE;
   // FILE_TYPE_UNKNOWN, with the last error set, when the handle cannot be asked.
   virtual DWORD GetFileType(HANDLE file) = 0;
+  // Not a call of Win32's: waits until every byte that the writes to `device` took has left the
+  // host for the device, so that a close straight after drops none of them; made once, after the
+  // last write and before the close. Where a device write returns only once its driver has sent
+  // the bytes (Windows; the Linux side's blocking writes), and for a handle that is no device,
+  // there is nothing to wait for: TRUE at once. Under Wine a host's device node is written
+  // without blocking: the Linux USB printer driver still holds the last transfer when the write
+  // returns, and cancels it at the close. FALSE, with the system's code, when the device went
+  // away before its queue drained: the bytes taken then count as not all sent. A transfer that
+  // failed while the device stayed is not seen here.
+  virtual BOOL DrainDevice(HANDLE device) = 0;
   virtual BOOL CloseHandle(HANDLE handle) = 0;
   // The full form of `name` into `capacity` characters: its length without the null. Too small a
   // buffer (or a null one) is left alone, and the result is the capacity needed, null included;

@@ -24,8 +24,9 @@ constexpr std::size_t kPortNameCopyChars = 256;
 }
 
 // Streams `remaining` bytes of the file to the device, one write per chunk, and ends the send at
-// the first chunk not written in full (a short write says nothing of what reached the printer)
-// or, before a chunk, when the front end asks to stop. A
+// the first chunk not written in full (a short write says nothing of what reached the printer),
+// at a device that went away before its queue drained, or, before a chunk, when the front end
+// asks to stop. A
 // file that gives fewer bytes than its length, or more, is not what was measured (it changed, or
 // its length is not its content): that is the file's error, thrown as such, never the printer's.
 Outcome SendAll(platform::Platform& os, framework::CFile& file, HANDLE device, void* buffer,
@@ -44,6 +45,8 @@ Outcome SendAll(platform::Platform& os, framework::CFile& file, HANDLE device, v
     messages.Progress(total - remaining, total);
   }
   if (file.Read(buffer, 1) != 0) ThrowNotAsMeasured(file);
+  // Once for the whole image, not per chunk: the queue then stays full while the image streams.
+  if (os.DrainDevice(device) == FALSE) return Outcome::kSendFailed;
   return Outcome::kSent;
 }
 

@@ -164,6 +164,8 @@ DWORD LinuxPlatform::GetFileType(HANDLE file) {
   return FILE_TYPE_UNKNOWN;
 }
 
+BOOL LinuxPlatform::DrainDevice(HANDLE device) { return Descriptor(device) < 0 ? FALSE : TRUE; }
+
 BOOL LinuxPlatform::CloseHandle(HANDLE handle) {
   const int fd = Descriptor(handle);
   if (fd < 0) return FALSE;

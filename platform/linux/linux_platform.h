@@ -59,6 +59,11 @@ class LinuxPlatform final : public SetupEmulation {
                  OVERLAPPED* overlapped) override;
   BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) override;
   DWORD GetFileType(HANDLE file) override;
+  // Nothing to wait for: devices are opened blocking, and usblp's blocking write returns only once
+  // each of its transfers completed, failing with EIO on one that failed and ENODEV once the
+  // printer is gone, so nothing is queued when the last write returned. Only a handle that is not
+  // open fails.
+  BOOL DrainDevice(HANDLE device) override;
   BOOL CloseHandle(HANDLE handle) override;
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                          wchar_t** filePart) override;

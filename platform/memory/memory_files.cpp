@@ -198,6 +198,19 @@ DWORD MemoryPlatform::GetFileType(HANDLE file) {
   return opened->device != nullptr ? FILE_TYPE_CHAR : opened->file->fileType;
 }
 
+BOOL MemoryPlatform::DrainDevice(HANDLE device) {
+  const OpenHandle* const opened = StreamOf(device);
+  if (opened == nullptr) return FALSE;
+  // A file is no device: nothing to wait for.
+  if (opened->device == nullptr) return TRUE;
+  Note(L"DrainDevice " + opened->name);
+  MemoryDevice& drained = *opened->device;
+  drained.drainedAfterWrites.push_back(drained.writeLengths.size());
+  if (drained.drainError == ERROR_SUCCESS) return TRUE;
+  lastError = drained.drainError;
+  return FALSE;
+}
+
 HANDLE MemoryPlatform::CreateMutexW(SECURITY_ATTRIBUTES* /*security*/, BOOL initialOwner,
                                     const wchar_t* name) {
   // Unnamed mutexes and ownership at creation are not needed by the tool.

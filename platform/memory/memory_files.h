@@ -5,9 +5,10 @@
 // compare without regard to case. Handles are distinct numbers, never reused; share modes are
 // honoured between the handles of this world.
 //
-// Opens and closes go to the platform's journal as "CreateFileW <name>", "CreateFileW <name>
-// failed <code>", "CreateMutexW <name>" and "CloseHandle <name>", a file's name in its full form.
-// Reads and writes do not (a transfer makes thousands): the file and device records count them.
+// Opens, closes and drains go to the platform's journal as "CreateFileW <name>", "CreateFileW
+// <name> failed <code>", "CreateMutexW <name>", "CloseHandle <name>" and "DrainDevice <name>", a
+// file's name in its full form. Reads and writes do not (a transfer makes thousands): the file
+// and device records count them.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +64,9 @@ struct MemoryDevice {
   // taken nothing, as an unplugged or full device does.
   int failWritesFrom = -1;
   DWORD writeError = ERROR_GEN_FAILURE;
+  // When not ERROR_SUCCESS, DrainDevice fails with it, as when the printer went away while the
+  // last transfer was still queued in the host's driver.
+  DWORD drainError = ERROR_SUCCESS;
   // Compare what arrives with the synthetic stream instead of storing it, for streams too large
   // to keep.
   bool expectSynthetic = false;
@@ -73,6 +77,8 @@ struct MemoryDevice {
   std::vector<BYTE> received;
   ULONGLONG receivedCount = 0;
   bool matchedSynthetic = true;
+  // For each DrainDevice call, how many WriteFile calls came before it.
+  std::vector<std::size_t> drainedAfterWrites;
 };
 
 struct FileWorld {

@@ -80,6 +80,7 @@ class MemoryPlatform final : public SetupEmulation {
                  OVERLAPPED* overlapped) override;
   BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) override;
   DWORD GetFileType(HANDLE file) override;
+  BOOL DrainDevice(HANDLE device) override;
   BOOL CloseHandle(HANDLE handle) override;
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                          wchar_t** filePart) override;

@@ -69,30 +69,23 @@ class Win32 final : public Platform {
                 OVERLAPPED* overlapped) override {
     return ::ReadFile(file, buffer, toRead, read, overlapped);
   }
-  // Windows completes a write to a device once its driver has sent the bytes. Wine opens a
-  // device node of its host non-blocking, so there the write returns once the host's driver has
-  // queued them, and a close straight after may drop that tail: the Linux USB printer driver
-  // cancels what is still in flight when its node is closed. So under Wine a null write follows
-  // each device write; Wine holds it until the node takes writes again, that is until what came
-  // before has gone out, and it fails when the device went away meanwhile. Bytes that were only
-  // queued then count as not written.
   BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
                  OVERLAPPED* overlapped) override {
-    if (::WriteFile(file, buffer, toWrite, written, overlapped) == FALSE) return FALSE;
-    if (!m_onWine || overlapped != nullptr || toWrite == 0 || !IsDevice(file)) return TRUE;
-    DWORD none = 0;
-    if (::WriteFile(file, buffer, 0, &none, nullptr) != FALSE) return TRUE;
-    if (written != nullptr) *written = 0;
-    return FALSE;
+    return ::WriteFile(file, buffer, toWrite, written, overlapped);
   }
   BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) override {
     return ::GetFileSizeEx(file, size);
   }
   DWORD GetFileType(HANDLE file) override { return ::GetFileType(file); }
-  BOOL CloseHandle(HANDLE handle) override {
-    if (handle == m_typedHandle) m_typedHandle = nullptr;
-    return ::CloseHandle(handle);
+  // Under Wine a null write waits until the host's node takes writes again, that is until what
+  // came before has gone out, and fails once the device went away.
+  BOOL DrainDevice(HANDLE device) override {
+    if (!m_onWine || ::GetFileType(device) != FILE_TYPE_CHAR) return TRUE;
+    BYTE none = 0;
+    DWORD written = 0;
+    return ::WriteFile(device, &none, 0, &written, nullptr);
   }
+  BOOL CloseHandle(HANDLE handle) override { return ::CloseHandle(handle); }
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                          wchar_t** filePart) override {
     return ::GetFullPathNameW(name, capacity, buffer, filePart);
@@ -103,20 +96,7 @@ class Win32 final : public Platform {
   }
 
  private:
-  // Asked once per handle rather than once per chunk: under Wine each asking costs about a quarter
-  // of a chunk's write to a file. Every handle the tool closes goes through CloseHandle above,
-  // so a handle value that comes back for another file is asked again.
-  bool IsDevice(HANDLE file) {
-    if (file != m_typedHandle) {
-      m_typedHandle = file;
-      m_typedIsDevice = ::GetFileType(file) == FILE_TYPE_CHAR;
-    }
-    return m_typedIsDevice;
-  }
-
   const bool m_onWine = RunsOnWine();
-  HANDLE m_typedHandle = nullptr;
-  bool m_typedIsDevice = false;
 };
 
 }  // namespace

@@ -388,8 +388,62 @@ INSTANTIATE_TEST_SUITE_P(Failures, SendFailureTest,
                                                        [](Bench& bench) {
                                                          bench.device->failWritesFrom = 1;
                                                        },
-                                                       {kChunk, kChunk}}),
+                                                       {kChunk, kChunk}},
+                                           // Every chunk was taken, but the last one had not gone
+                                           // out when the printer went.
+                                           SendFailure{"UnpluggedWhileTheLastChunkIsQueued",
+                                                       [](Bench& bench) {
+                                                         bench.device->drainError =
+                                                             ERROR_DEVICE_NOT_CONNECTED;
+                                                       },
+                                                       {kChunk, kChunk, kChunk, 5}}),
                          ByName());
+
+// ---- The device's queue is waited for once: after the last write, before the close. ----
+
+struct Drain {
+  const char* name;
+  std::size_t fileBytes;
+  void (*arrange)(Bench& bench);
+  std::vector<std::size_t> drainedAfterWrites;  // empty: never waited for
+};
+void PrintTo(const Drain& c, std::ostream* out) { *out << c.name; }
+
+class DrainTest : public ::testing::TestWithParam<Drain> {};
+
+TEST_P(DrainTest, WaitsOnceAfterTheLastWriteBeforeTheClose) {
+  const Drain& c = GetParam();
+  Bench bench(c.fileBytes);
+  c.arrange(bench);
+
+  bench.Run();
+
+  EXPECT_EQ(bench.device->drainedAfterWrites, c.drainedAfterWrites);
+  const auto& journal = bench.os.journal;
+  const auto drained =
+      std::find(journal.begin(), journal.end(), L"DrainDevice " + bench.devicePath);
+  const auto closed = std::find(journal.begin(), journal.end(), L"CloseHandle " + bench.devicePath);
+  ASSERT_NE(closed, journal.end());
+  EXPECT_EQ(drained < closed, !c.drainedAfterWrites.empty());
+  EXPECT_TRUE(bench.os.AllReleased());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sends, DrainTest,
+    ::testing::Values(Drain{"Empty", 0, NoChange, {0}}, Drain{"OneByte", 1, NoChange, {1}},
+                      Drain{"ThreeChunksAndAFew", std::size_t{3} * kChunk + 5, NoChange, {4}},
+                      Drain{"ShortWrite",
+                            std::size_t{3} * kChunk + 5,
+                            [](Bench& bench) {
+                              bench.device->shortWriteAt = 1;
+                              bench.device->shortWriteTakes = 1;
+                            },
+                            {}},
+                      Drain{"FailedWrite",
+                            std::size_t{3} * kChunk + 5,
+                            [](Bench& bench) { bench.device->failWritesFrom = 3; },
+                            {}}),
+    ByName());
 
 // ---- The file object's exceptions go through, with everything released. ----
 

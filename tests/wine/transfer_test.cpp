@@ -142,8 +142,8 @@ TEST_F(TransferTest, AFileHeldOpenByAnotherProgram) {
   EXPECT_EQ(ReadFile(m_sink).size(), 0U);
 }
 
-// Printers that are devices, as a real one is, rather than files: each write to one is followed
-// by the wait until it took the bytes, which a device that takes everything passes at once.
+// Printers that are devices, as a real one is, rather than files: the last write to one is
+// followed by the wait for its queue, which a device that takes everything passes at once.
 struct DevicePrinter {
   const char* device;
   std::size_t bytes;
