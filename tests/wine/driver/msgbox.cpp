@@ -54,10 +54,15 @@ std::wstring ButtonsOf(HWND box) {
 }  // namespace
 
 int MessageBoxCommand(const Args& args) {
-  HWND dialog = WaitDialog(args[0].c_str());
+  const DWORD waitMs = args.size() > 1 ? Ms(args[1]) : kDefaultWaitMs;
+  const DWORD start = ::GetTickCount();
+  // A tool that is sending answers only once its send is over: the wait for its dialog is part
+  // of the wait for its box.
+  HWND dialog = WaitTop(args[0].c_str(), nullptr, waitMs);
   if (dialog == nullptr) return Fail(L"no dialog");
+  const DWORD waited = ::GetTickCount() - start;
   // Any box of the tool, whoever owns it: the owner is what is checked.
-  HWND box = WaitOtherTopOfProcess(dialog, args.size() > 1 ? Ms(args[1]) : kDefaultWaitMs);
+  HWND box = WaitOtherTopOfProcess(dialog, waited < waitMs ? waitMs - waited : 0);
   if (box == nullptr) return Fail(L"no message box");
   ::Sleep(100);  // let it paint before its icon is compared
   const HWND owner = ::GetWindow(box, GW_OWNER);
