@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Figures of the real stack, asserted nowhere: in the test VM (tests/vm), the shipped exe's
 # upgrade through the kernel's USB printer driver to a printer gadget against a bare loop of
-# 64 KiB writes to the same /dev/usb/lp0 in the same boot; and the VM's cold and cached times.
+# 64 KiB writes to the same /dev/usb/lp0 in the same boot, from confirm to message and at the
+# gadget, from the first byte to the last; and the VM's cold and cached times.
 #   tools/bench-vm.sh [MiB]     the image's size; default 64
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 mib=${1:-64}
 "$root/tools/setup.sh"
 "$root/tools/build.sh" i686 x64 >/dev/null
+# The native tree gives the Linux program and the gadget side's timer.
+cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=Release -DTAVI_I686_DIR="$root/build/i686" \
+  -DTAVI_X64_DIR="$root/build/x64" >/dev/null
+cmake --build "$root/build/native" --target tavi_marlo tavi_fifo_sink >/dev/null
 
 out="$root/build/vm-bench"
 rm -rf "$out"

@@ -3,15 +3,18 @@
 // the first to the last. The tool and the bare loop are timed the same way, at the receiving end,
 // so the tool's finding of the printer and its message are left out, and so is the poll of a
 // timed click. It samples one byte in 512 into a sum, so that what arrived can be compared with
-// the image without slowing the drain behind the writer.
-//   fifo_sink FIFO          bytes=N sum=S seconds=T
-//   fifo_sink --sum FILE    bytes=N sum=S  (of a file, to compare)
+// the image without slowing the drain behind the writer. The printer gadget's node in the VM
+// never ends: there it reads the image's length and stops.
+//   fifo_sink FIFO              bytes=N sum=S seconds=T
+//   fifo_sink --bytes N NODE    the same, once N bytes came
+//   fifo_sink --sum FILE        bytes=N sum=S  (of a file, to compare)
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -32,10 +35,13 @@ unsigned char g_buffer[1 << 20];
 
 int main(int argc, char** argv) {
   const bool sumOnly = argc == 3 && std::strcmp(argv[1], "--sum") == 0;
-  if (argc != 2 && !sumOnly) {
-    std::fprintf(stderr, "usage: fifo_sink FIFO | fifo_sink --sum FILE\n");
+  const bool counted = argc == 4 && std::strcmp(argv[1], "--bytes") == 0;
+  if (argc != 2 && !sumOnly && !counted) {
+    std::fprintf(stderr,
+                 "usage: fifo_sink FIFO | fifo_sink --bytes N NODE | fifo_sink --sum FILE\n");
     return 2;
   }
+  const std::uint64_t wanted = counted ? std::strtoull(argv[2], nullptr, 10) : UINT64_MAX;
   const int fd = open(argv[argc - 1], O_RDONLY);
   if (fd < 0) {
     std::perror("fifo_sink: open");
@@ -45,8 +51,9 @@ int main(int argc, char** argv) {
   std::uint64_t sum = 0;
   std::uint64_t first = 0;
   std::uint64_t last = 0;
-  for (;;) {
-    const ssize_t got = read(fd, g_buffer, sizeof g_buffer);
+  while (total < wanted) {
+    const std::uint64_t room = wanted - total < sizeof g_buffer ? wanted - total : sizeof g_buffer;
+    const ssize_t got = read(fd, g_buffer, static_cast<std::size_t>(room));
     if (got < 0) {
       std::perror("fifo_sink: read");
       return 1;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Figures, asserted nowhere: the shipped exe's upgrade through the kernel's USB printer driver
-# against a bare loop of 64 KiB writes to the same /dev/usb/lp0, in the same boot; and the Linux
-# program's against dd.
+# against a bare loop of 64 KiB writes to the same /dev/usb/lp0, in the same boot, from confirm to
+# message and at the gadget; and the Linux program's against dd.
 #   Kernel argument tavi.mib: the image's size in MiB; default 64.
 # shellcheck source=tests/vm/cases/session.sh
 . /src/tests/vm/cases/session.sh
@@ -75,6 +75,72 @@ echo "figure streaming alone: loop / (tool - tool 1 MiB): $(ratio "$loop" "$(awk
 echo "figure native 64 KiB write loop (dd): $native s ($(rate "$native")); rounds: ${dds[*]}"
 echo "figure Linux program: $linux s ($(rate "$linux")); rounds: ${linuxes[*]}"
 echo "figure dd / Linux program: $(ratio "$native" "$linux")"
+
+# At the printer: the gadget times the image from its first byte to its last, for the tool and
+# for the bare loop without a caption (its chunks back to back, one wait before its close), in
+# pairs of alternating order. Nothing polls either side while it streams: the tool's box is read
+# only once the gadget has the whole image.
+readonly sink=/native/tests/wine/tavi_fifo_sink
+whole=$("$sink" --sum "$image")
+sink_pid=
+sink_start() {
+  "$sink" --bytes $((mib * 1024 * 1024)) /dev/g_printer0 >/tmp/sink.out 2>&1 &
+  sink_pid=$!
+}
+# sink_end SIDE: waits for the whole image at the gadget; sink_seconds, its first byte to its last.
+sink_seconds=
+sink_end() {
+  sink_seconds=
+  if ! ended_within "$sink_pid" 600; then
+    kill "$sink_pid" 2>/dev/null
+    fail "$1: the gadget did not receive the whole image"
+    return
+  fi
+  wait "$sink_pid"
+  local got
+  got=$(</tmp/sink.out)
+  if [ "${got% seconds=*}" != "$whole" ]; then
+    fail "$1: the gadget received other bytes than the image ($got)"
+    return
+  fi
+  sink_seconds=${got##*seconds=}
+}
+at_gadget_tool() {
+  drive set-text "$caption" "$path_control" "Z:${image//\//\\}" >/dev/null
+  sink_start
+  drive click "$caption" 1 >/dev/null
+  sink_end "the tool"
+  local said
+  said=$(drive msgbox "$caption" 60000 | value_of box.text)
+  [ "$said" = "$sent" ] || fail "at the gadget: the tool said '$said'"
+}
+at_gadget_loop() {
+  sink_start
+  timeout 600 wine /i686/tavi_driver.exe writeloop "$device" "Z:${image//\//\\}" >/dev/null
+  sink_end "the loop"
+}
+gadget_tools=() gadget_loops=() gadget_ratios=()
+for ((pair = 1; pair <= rounds; pair++)); do
+  if ((pair % 2 == 1)); then
+    at_gadget_tool
+    tool_at=$sink_seconds
+    at_gadget_loop
+    loop_at=$sink_seconds
+  else
+    at_gadget_loop
+    loop_at=$sink_seconds
+    at_gadget_tool
+    tool_at=$sink_seconds
+  fi
+  if [ -z "$tool_at" ] || [ -z "$loop_at" ]; then continue; fi
+  gadget_tools+=("$tool_at")
+  gadget_loops+=("$loop_at")
+  gadget_ratios+=("$(ratio "$loop_at" "$tool_at")")
+done
+echo "figure at the gadget, first byte to last, $rounds pairs of alternating order, nothing polled:"
+echo "figure   tool $(echo "${gadget_tools[*]}" | median) s; pairs: ${gadget_tools[*]}"
+echo "figure   bare loop, no wait per chunk: $(echo "${gadget_loops[*]}" | median) s; pairs: ${gadget_loops[*]}"
+echo "figure   loop / tool, median of the pairs: $(echo "${gadget_ratios[*]}" | median); pairs: ${gadget_ratios[*]}"
 stop_tool
 
 # Two printers of ours: --all to both at once against two single sends, one after the other.

@@ -57,8 +57,8 @@ class Poller {
 
 }  // namespace
 
-// The same chunk size as the tool's transfer, one write each; with a caption, timed while the
-// dialog is polled for a box as a timed click polls it.
+// The same chunk size as the tool's transfer, one write each and nothing between them; with a
+// caption, timed while the dialog is polled for a box as a timed click polls it.
 int WriteLoop(const Args& args) {
   HWND dialog = nullptr;
   if (args.size() > 2) {
@@ -84,6 +84,12 @@ int WriteLoop(const Args& args) {
       DWORD written = 0;
       if (!::WriteFile(out.Get(), buffer.data(), got, &written, nullptr) || written != got) break;
       total += written;
+    }
+    // One wait for the device's queue before the close, as the tool makes: under Wine the host's
+    // printer driver still holds the last transfer, and the close would cancel it.
+    if (::GetFileType(out.Get()) == FILE_TYPE_CHAR) {
+      DWORD none = 0;
+      ::WriteFile(out.Get(), buffer.data(), 0, &none, nullptr);
     }
     seconds = clock.Seconds();
   }
