@@ -5,7 +5,9 @@
 #   build/arm64   the terminal program and its package for 64-bit ARM boards, with the tests
 #   build/armhf   that need no desktop, which run under qemu-user; the same for 32-bit ARM
 #   build/native  the portable logic and every test (ctest in this tree runs them all, the ARM
-#                 trees' too)
+#                 trees' and the sanitized tree's too)
+#   build/asan    (clang) the native tests again under ASan and UBSan, and the fuzz targets: only
+#                 what the native tree's asan_* and fuzz_* entries run
 # With tree names as arguments, builds only those (the cross trees need no native one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,7 +21,7 @@ configure() {  # tree, extra cmake arguments...
 }
 
 trees=("$@")
-[ ${#trees[@]} -gt 0 ] || trees=(i686 x64 arm64 armhf native)
+[ ${#trees[@]} -gt 0 ] || trees=(i686 x64 arm64 armhf native asan)
 for tree in "${trees[@]}"; do
   case $tree in
     i686) configure i686 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" ;;
@@ -30,7 +32,14 @@ for tree in "${trees[@]}"; do
       ;;
     native)
       configure native -DTAVI_I686_DIR="$root/build/i686" -DTAVI_X64_DIR="$root/build/x64" \
-        -DTAVI_ARM64_DIR="$root/build/arm64" -DTAVI_ARMHF_DIR="$root/build/armhf"
+        -DTAVI_ARM64_DIR="$root/build/arm64" -DTAVI_ARMHF_DIR="$root/build/armhf" \
+        -DTAVI_ASAN_DIR="$root/build/asan"
+      ;;
+    asan)
+      cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Release -DTAVI_SANITIZED=ON \
+        -DCMAKE_CXX_COMPILER=clang++ -DTAVI_I686_DIR="$root/build/i686" \
+        -DTAVI_X64_DIR="$root/build/x64" >/dev/null
+      cmake --build "$root/build/asan" -j "$jobs" --target sanitized
       ;;
     *) echo "build: unknown tree $tree" >&2; exit 2 ;;
   esac

@@ -13,7 +13,7 @@ needed=(
   g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth fonts-wqy-microhei imagemagick
-  fonts-wine zlib1g-dev shellcheck clang-format
+  fonts-wine zlib1g-dev shellcheck clang-format clang libclang-rt-dev
   pkg-config umockdev libumockdev-dev
   libgtk-3-dev python3 python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-x11 xdotool x11-utils
   dpkg-dev lintian devscripts desktop-file-utils appstream bash-completion man-db groff-base

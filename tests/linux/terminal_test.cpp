@@ -482,7 +482,9 @@ INSTANTIATE_TEST_SUITE_P(Umockdev, StopTest,
 class StuckPrinterTest : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(StuckPrinterTest, FirstSignalIsToldAtOnceTheSecondEndsTheProgram) {
-  const auto [first, second] = GetParam();
+  // Named, not bound: a lambda may not take a structured binding before C++20.
+  const int first = GetParam().first;
+  const int second = GetParam().second;
   Folder folder;
   const std::string image = folder.Image(200000);
   Bed bed;

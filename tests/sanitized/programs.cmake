@@ -1,0 +1,34 @@
+# The test programs that run again in the sanitized tree, each a ctest entry asan_NAME of the native
+# tree, with that entry's properties. Read by both trees: the sanitized one builds them, the native
+# one runs them.
+sanitized_program(tests/unit/file_test)
+sanitized_program(tests/unit/transfer_test)
+sanitized_program(tests/unit/discovery_test)
+sanitized_program(tests/unit/memory_setup_test)
+sanitized_program(tests/unit/setup_conformance_test)
+sanitized_program(tests/unit/framework_test)
+sanitized_program(tests/unit/memory_files_test)
+sanitized_program(tests/unit/transfer_progress_test)
+sanitized_program(tests/unit/dispatch_test)
+sanitized_program(tests/unit/formats_text_test)
+sanitized_program(tests/linux/linux_platform_test)
+sanitized_program(tests/linux/terminal_form_test)
+sanitized_program(tests/linux/json_text_test)
+sanitized_program(tests/linux/desktop_layout_test)
+# The real terminal program, itself sanitized, against printers faked with umockdev: as its
+# unsanitized entries, no desktop and one of these programs at a time.
+foreach(program linux_terminal_test linux_printers_test)
+  sanitized_program(tests/linux/${program} TIMEOUT 900 RESOURCE_LOCK printer_lock
+                    ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+endforeach()
+# The readers of the compiled resources, over the shipped exe and its twin.
+sanitized_program(tests/static/system_dlls_test)
+sanitized_program(tests/static/icon_file_test)
+sanitized_program(tests/static/shipped_exe_test)
+# The net itself: a planted fault of each kind must end its program with the sanitizer's report.
+sanitized_program(tests/sanitized/planted_heap_overflow
+                  PASS_REGULAR_EXPRESSION "AddressSanitizer: heap-buffer-overflow"
+                  FAIL_REGULAR_EXPRESSION "went unnoticed")
+sanitized_program(tests/sanitized/planted_signed_overflow
+                  PASS_REGULAR_EXPRESSION "runtime error: signed integer overflow"
+                  FAIL_REGULAR_EXPRESSION "went unnoticed")
