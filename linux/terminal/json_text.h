@@ -1,15 +1,18 @@
 // A text as a JSON string: quoted, with quotes, backslashes and control characters escaped. The
-// text is UTF-8 and stays so.
+// text is UTF-8 and stays so; bytes of it that are not (a device's serial number, a file name)
+// become U+FFFD, since JSON carries nothing but UTF-8.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "platform/linux/utf8.h"
+
 namespace terminal {
 
 inline std::string JsonText(const std::string& text) {
   std::string quoted = "\"";
-  for (const char c : text) {
+  for (const char c : platform::linux_os::ValidUtf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       quoted += '\\';

@@ -61,6 +61,24 @@ void Encode(char32_t c, std::string& out) {
 
 }  // namespace
 
+std::string ValidUtf8(const std::string& bytes) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  std::string valid;
+  valid.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size();) {
+    char32_t c = 0;
+    const std::size_t length = DecodeOne(bytes, at, c);
+    if (length == 0) {
+      Encode(kReplacement, valid);
+      at += 1;
+    } else {
+      valid.append(bytes, at, length);
+      at += length;
+    }
+  }
+  return valid;
+}
+
 std::wstring WideFromUtf8(const std::string& bytes) {
   static_assert(sizeof(wchar_t) == 4, "wide texts hold whole code points here");
   std::wstring text;
