@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "linux/json_text.h"
-#include "linux/printer_list.h"
+#include "linux/terminal/json_text.h"
+#include "linux/terminal/printer_list.h"
 #include "platform/linux/utf8.h"
 #include "tests/fuzz/fields.h"
 #include "tests/fuzz/json_reader.h"

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int devices = in.ConsumeIntegralInRange(0, 3);
   for (int d = 0; d < devices; ++d) {
     const std::wstring id = platform::linux_os::WideFromUtf8(in.ConsumeRandomLengthString(700));
-    std::wstring path = platform::memory::SetupWorld::DevicePathOf(id);
+    std::wstring path = platform::DevicePathOf(id);
     if (in.ConsumeBool())
       path = platform::linux_os::WideFromUtf8(in.ConsumeRandomLengthString(400));
     platform::memory::Device device;

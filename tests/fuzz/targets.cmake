@@ -11,3 +11,4 @@ fuzz_target(port_name port_name_fuzz.cpp discovery platform_memory platform_linu
 fuzz_target(setup_records setup_records_fuzz.cpp platform_memory platform_linux)
 fuzz_target(sysfs sysfs_fuzz.cpp discovery platform_linux)
 fuzz_target(json json_fuzz.cpp terminal_form platform_linux)
+fuzz_target(arguments arguments_fuzz.cpp terminal_form)

@@ -18,8 +18,7 @@ sanitized_program(tests/linux/desktop_layout_test)
 # The real terminal program, itself sanitized, against printers faked with umockdev: as its
 # unsanitized entries, no desktop and one of these programs at a time.
 foreach(program linux_terminal_test linux_printers_test)
-  sanitized_program(tests/linux/${program} TIMEOUT 900 RESOURCE_LOCK printer_lock
-                    ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+  sanitized_program(tests/linux/${program} NO_DESKTOP TIMEOUT 900 RESOURCE_LOCK printer_lock)
 endforeach()
 # The readers of the compiled resources, over the shipped exe and its twin.
 sanitized_program(tests/static/system_dlls_test)
