@@ -14,6 +14,7 @@ sanitized_program(tests/unit/formats_text_test)
 sanitized_program(tests/linux/linux_platform_test)
 sanitized_program(tests/linux/terminal_form_test)
 sanitized_program(tests/linux/json_text_test)
+sanitized_program(tests/linux/send_listing_test)
 sanitized_program(tests/linux/desktop_layout_test)
 # The real terminal program, itself sanitized, against printers faked with umockdev: as its
 # unsanitized entries, no desktop and one of these programs at a time.
