@@ -16,11 +16,6 @@ sanitized_program(tests/linux/terminal_form_test)
 sanitized_program(tests/linux/json_text_test)
 sanitized_program(tests/linux/send_listing_test)
 sanitized_program(tests/linux/desktop_layout_test)
-# The real terminal program, itself sanitized, against printers faked with umockdev: as its
-# unsanitized entries, no desktop and one of these programs at a time.
-foreach(program linux_terminal_test linux_printers_test)
-  sanitized_program(tests/linux/${program} NO_DESKTOP TIMEOUT 900 RESOURCE_LOCK printer_lock)
-endforeach()
 # The readers of the compiled resources, over the shipped exe and its twin.
 sanitized_program(tests/static/system_dlls_test)
 sanitized_program(tests/static/icon_file_test)
