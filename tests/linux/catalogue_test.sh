@@ -8,18 +8,8 @@ set -euo pipefail
 template=$1
 po_dir=$2
 shift 2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failed=0
-check() {  # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@"; then echo "ok     $what"; else echo "FAILED $what"; failed=1; fi
-}
-# shellcheck disable=SC2317  # called through check
-lacks() {  # lacks PATTERN TEXT: no line of TEXT matches the extended PATTERN
-  ! grep -Eq -- "$1" <<<"$2"
-}
+# shellcheck source=tests/linux/checks.sh
+source "$(dirname "$0")/checks.sh"
 texts=$(grep -c '^msgid ' "$template")
 check "the template holds the programs' texts ($((texts - 1)))" test "$texts" -gt 1
 for lingua in "$@"; do

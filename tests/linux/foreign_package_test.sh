@@ -13,14 +13,8 @@ package=$5
 send_test=$6
 shift 6
 emulator=("$@")
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failed=0
-check() {  # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@"; then echo "ok     $what"; else echo "FAILED $what"; failed=1; fi
-}
+# shellcheck source=tests/linux/checks.sh
+source "$(dirname "$0")/checks.sh"
 
 if ! (cd "$tree" && cpack -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1); then
   cat "$scratch/cpack.log"

@@ -16,18 +16,8 @@ domain=$7
 source "$(dirname "$0")/../../tools/facts.sh"
 vendor=$(fact VENDOR_ID)
 product=$(fact PRODUCT_ID)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failed=0
-check() {  # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@"; then echo "ok     $what"; else echo "FAILED $what"; failed=1; fi
-}
-# shellcheck disable=SC2317  # called through check
-lacks() {  # lacks PATTERN TEXT: no line of TEXT matches the extended PATTERN
-  ! grep -Eq -- "$1" <<<"$2"
-}
+# shellcheck source=tests/linux/checks.sh
+source "$(dirname "$0")/checks.sh"
 # shellcheck disable=SC2317  # called through check
 says() {  # says LINE COMMAND...: the command succeeds and one line of its output is LINE
   local line=$1 output
