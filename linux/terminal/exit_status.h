@@ -18,6 +18,7 @@ enum ExitStatus : int {
   kNoMemory = 7,
   kSendFailed = 8,
   kFileReadError = 9,
+  kEmptyFile = 10,
 };
 
 struct StatusRow {
@@ -38,6 +39,7 @@ inline constexpr StatusRow kStatusTable[] = {
     {kNoMemory, language::N_("内存不足")},
     {kSendFailed, language::N_("发送失败或被中断")},
     {kFileReadError, language::N_("读取固件文件时出错")},
+    {kEmptyFile, language::N_("固件文件是空的（0 字节），没有打开打印机")},
 };
 
 constexpr ExitStatus StatusOf(transfer::Outcome outcome) {

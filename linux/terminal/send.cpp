@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "linux/terminal/exit_status.h"
+#include "linux/terminal/image_file.h"
 #include "linux/terminal/printer_choice.h"
 #include "linux/terminal/printer_list.h"
 #include "linux/terminal/send_all.h"
@@ -13,8 +14,12 @@ namespace terminal {
 
 int Send(Console& console, platform::linux_os::LinuxPlatform& os,
          const platform::linux_os::Roots& roots, const Arguments& arguments) {
-  // An empty path is refused before any printer is looked for.
+  // An empty path, and an empty image, are refused before any printer is looked for.
   if (arguments.file.empty()) return SendOne(console, os, arguments, L"");
+  if (EmptyImage(arguments.file)) {
+    console.ErrLine(EmptyImageMessage(arguments.file));
+    return kEmptyFile;
+  }
   const platform::linux_os::PrinterSnapshot snapshot(os.Printers());
   const std::vector<Printer> printers = FindPrinters(os, roots);
   if (arguments.all) return SendAll(console, os, snapshot, arguments, printers);

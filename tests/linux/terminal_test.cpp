@@ -70,6 +70,18 @@ class Folder {
     return path;
   }
   std::string Missing() const { return m_path + "/missing.acl"; }
+  // A file of no bytes.
+  std::string Empty() {
+    std::string path = m_path + "/empty.acl";
+    std::ofstream(path, std::ios::binary);
+    return path;
+  }
+  // A named pipe, which reports no bytes as an empty file does.
+  std::string Fifo() {
+    std::string path = m_path + "/pipe.acl";
+    mkfifo(path.c_str(), 0600);
+    return path;
+  }
   // A path of `length` bytes down folders whose names, and the file's, have at most `longest`
   // bytes; with `bytes`, made, and the file holding an image of that size.
   std::string Deep(std::size_t length, std::size_t longest, std::size_t bytes) {
@@ -127,7 +139,7 @@ TEST_P(ImageTest, ArrivesByteForByteOneWritePerChunk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Umockdev, ImageTest,
-                         ::testing::Values(0, 1, 65536, 65537, 3 * 1024 * 1024 + 123),
+                         ::testing::Values(1, 65536, 65537, 3 * 1024 * 1024 + 123),
                          [](const auto& test) { return std::to_string(test.param) + "Bytes"; });
 
 // ---- Every outcome: its message, its status, and what the printer saw. ----
@@ -136,12 +148,19 @@ struct Outcome {
   std::string name;
   std::vector<fake::Printer> printers;
   bool removeNode;  // printer 0's device node is gone
-  // The arguments; "IMAGE" stands for a 200000-byte image, "MISSING" for a file that is not there.
+  // The arguments; "IMAGE" stands for a 200000-byte image, "MISSING" for a file that is not there,
+  // "EMPTY" for a file of no bytes, "FIFO" for a named pipe.
   std::vector<std::string> arguments;
   int status;
-  std::string errLine;  // a line the standard error must hold
+  std::string errLine;  // a line the standard error must hold, with "EMPTY" as in the arguments
   int opens;            // times the program went for printer 0's node, when there is one
 };
+
+// The refusal of an empty image, "EMPTY" standing for its path.
+std::string EmptyRefusal() {
+  return "tavi_marlo: " + SaidFormat("%s：固件文件是空的（0 字节），没有可发送的内容", "EMPTY") +
+         "\n";
+}
 
 fake::Printer Other(unsigned number, const char* vendor, const char* product) {
   return fake::Other(vendor, product, number, "OTHER" + std::to_string(number));
@@ -240,6 +259,45 @@ const std::vector<Outcome> kOutcomes = {
      Usage(),
      0},
     {"PortWithoutValue", {fake::Printer{}}, false, {"IMAGE", "-vp"}, terminal::kUsage, Usage(), 0},
+    // An empty image is refused in every mode before any printer is opened; a pipe, which also
+    // reports no bytes, is not an empty image.
+    {"EmptyFile", {fake::Printer{}}, false, {"EMPTY"}, terminal::kEmptyFile, EmptyRefusal(), 0},
+    {"EmptyFileToAll",
+     {fake::Printer{}},
+     false,
+     {"--all", "EMPTY"},
+     terminal::kEmptyFile,
+     EmptyRefusal(),
+     0},
+    {"EmptyFileToPortName",
+     {fake::Printer{}},
+     false,
+     {"--port", "USB000", "EMPTY"},
+     terminal::kEmptyFile,
+     EmptyRefusal(),
+     0},
+    {"EmptyFileToNode",
+     {fake::Printer{}},
+     false,
+     {"EMPTY", "-p/dev/usb/lp0"},
+     terminal::kEmptyFile,
+     EmptyRefusal(),
+     0},
+    {"EmptyFileVerbose",
+     {fake::Printer{}},
+     false,
+     {"-v", "EMPTY"},
+     terminal::kEmptyFile,
+     EmptyRefusal(),
+     0},
+    {"EmptyFileNoPrinter", {}, false, {"EMPTY"}, terminal::kEmptyFile, EmptyRefusal(), 0},
+    {"NamedPipe",
+     {fake::Printer{}},
+     false,
+     {"FIFO"},
+     terminal::kFileNotOpened,
+     Text(transfer::kMsgFileNotOpened),
+     1},
 };
 void PrintTo(const Outcome& c, std::ostream* out) { *out << c.name; }
 
@@ -257,12 +315,18 @@ TEST_P(OutcomeTest, TellsItsMessageAndExitsWithItsStatus) {
   for (std::string& argument : arguments) {
     if (argument == "IMAGE") argument = image;
     if (argument == "MISSING") argument = folder.Missing();
+    if (argument == "EMPTY") argument = folder.Empty();
+    if (argument == "FIFO") argument = folder.Fifo();
+  }
+  std::string errLine = c.errLine;
+  if (const std::size_t at = errLine.find("EMPTY"); at != std::string::npos) {
+    errLine.replace(at, 5, folder.Empty());
   }
 
   const ToolRun run = bed.RunTool(arguments, ErrorStream::kPipe);
 
   EXPECT_EQ(run.status, c.status) << run.err;
-  EXPECT_TRUE(Contains(run.err, c.errLine)) << run.err;
+  EXPECT_TRUE(Contains(run.err, errLine)) << run.err;
   if (c.status == terminal::kSent) {
     EXPECT_EQ(run.out, Text(transfer::kMsgSent) + "\n");
     EXPECT_EQ(printers.at(0)->received, "");  // the other product's printer gets nothing

@@ -1,0 +1,21 @@
+#include "linux/terminal/image_file.h"
+
+#include <sys/stat.h>
+
+#include "linux/language/language.h"
+#include "linux/terminal/arguments.h"
+
+namespace terminal {
+
+bool EmptyImage(const std::string& path) {
+  struct stat status = {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
+}
+
+std::string EmptyImageMessage(const std::string& path) {
+  return std::string(kProgram) + ": " +
+         language::Format(language::Tr("%s：固件文件是空的（0 字节），没有可发送的内容"),
+                          path.c_str());
+}
+
+}  // namespace terminal
