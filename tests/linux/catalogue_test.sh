@@ -8,8 +8,8 @@ set -euo pipefail
 template=$1
 po_dir=$2
 shift 2
-# shellcheck source=tests/linux/checks.sh
-source "$(dirname "$0")/checks.sh"
+# shellcheck source=tests/checks.sh
+source "$(dirname "$0")/../checks.sh"
 texts=$(grep -c '^msgid ' "$template")
 check "the template holds the programs' texts ($((texts - 1)))" test "$texts" -gt 1
 for lingua in "$@"; do

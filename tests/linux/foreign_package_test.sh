@@ -13,8 +13,8 @@ package=$5
 send_test=$6
 shift 6
 emulator=("$@")
-# shellcheck source=tests/linux/checks.sh
-source "$(dirname "$0")/checks.sh"
+# shellcheck source=tests/checks.sh
+source "$(dirname "$0")/../checks.sh"
 
 if ! (cd "$tree" && cpack -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1); then
   cat "$scratch/cpack.log"

@@ -16,8 +16,8 @@ domain=$7
 source "$(dirname "$0")/../../tools/facts.sh"
 vendor=$(fact VENDOR_ID)
 product=$(fact PRODUCT_ID)
-# shellcheck source=tests/linux/checks.sh
-source "$(dirname "$0")/checks.sh"
+# shellcheck source=tests/checks.sh
+source "$(dirname "$0")/../checks.sh"
 # shellcheck disable=SC2317  # called through check
 says() {  # says LINE COMMAND...: the command succeeds and one line of its output is LINE
   local line=$1 output

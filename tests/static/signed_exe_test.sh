@@ -9,16 +9,12 @@ set -euo pipefail
 root=$1
 i686_exe=$(cd "$2" && pwd)/tavi_marlo.exe
 x64_tree=$(cd "$3" && pwd)
-scratch=$(mktemp -d)
+# shellcheck source=tests/checks.sh
+source "$(dirname "$0")/../checks.sh"
 # shellcheck source=tools/wine-env.sh
 . "$root/tools/wine-env.sh"
-trap 'wine_env_stop; rm -rf "$scratch"' EXIT
-failed=0
-check() {  # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@"; then echo "ok     $what"; else echo "FAILED $what"; failed=1; fi
-}
+# shellcheck disable=SC2317  # called by the exit trap
+stop_extras() { wine_env_stop; }
 # shellcheck disable=SC2317  # called through check
 not_in() {  # not_in TEXT FILE: FILE does not hold TEXT
   ! grep -qF -- "$1" "$2"

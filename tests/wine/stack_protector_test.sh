@@ -7,16 +7,12 @@
 set -euo pipefail
 root=$1
 smash=$(cd "$2" && pwd)/tavi_smash.exe
-scratch=$(mktemp -d)
+# shellcheck source=tests/checks.sh
+source "$(dirname "$0")/../checks.sh"
 # shellcheck source=tools/wine-env.sh
 . "$root/tools/wine-env.sh"
-trap 'wine_env_stop; rm -rf "$scratch"' EXIT
-failed=0
-check() {  # check WHAT COMMAND...
-  local what=$1
-  shift
-  if "$@"; then echo "ok     $what"; else echo "FAILED $what"; failed=1; fi
-}
+# shellcheck disable=SC2317  # called by the exit trap
+stop_extras() { wine_env_stop; }
 # STATUS_STACK_BUFFER_OVERRUN (0xC0000409) as Wine hands an exit status to this system: its low
 # byte.
 overrun=$((0xC0000409 & 0xFF))
