@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +18,7 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 std::atomic<bool> progressShown{false};
+std::atomic<int> stopFd{-1};
 
 sigset_t StopSignals() {
   sigset_t signals;
@@ -32,6 +34,7 @@ void AwaitStopSignals(sigset_t signals, const std::string& notice) {
   int signal = 0;
   if (sigwait(&signals, &signal) != 0) return;
   stopRequested = true;
+  eventfd_write(stopFd, 1);
   if (progressShown) WriteAll(STDERR_FILENO, "\n", 1);
   WriteAll(STDERR_FILENO, notice.data(), notice.size());
   if (sigwait(&signals, &signal) != 0) return;
@@ -57,6 +60,7 @@ void CatchStopSignals() {
   sigaction(SIGTERM, &fallback, nullptr);
   const sigset_t signals = StopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   // Worded now: the notice is written the moment the signal comes.
   const std::string notice =
       std::string(kProgram) + ": " +
@@ -65,6 +69,8 @@ void CatchStopSignals() {
 }
 
 bool StopRequested() { return stopRequested; }
+
+int StopFd() { return stopFd; }
 
 void SetProgressShown(bool shown) { progressShown = shown; }
 

@@ -11,6 +11,10 @@ void CatchStopSignals();
 // True once the first signal came.
 bool StopRequested();
 
+// A descriptor that is readable from the first signal on, for a wait to poll (never to read); the
+// program's for its lifetime. -1 before CatchStopSignals.
+int StopFd();
+
 // Whether a progress line is on the terminal, so that the notice starts on a line of its own.
 void SetProgressShown(bool shown);
 
