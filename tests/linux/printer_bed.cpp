@@ -31,10 +31,12 @@ constexpr guint kRunSeconds = 120;
 constexpr uid_t kNobody = 65534;
 constexpr gint64 kQuietMicroseconds = 150 * 1000;
 
-// The printer's sysfs entries in umockdev's description format.
-std::string Description(const fake::Printer& printer) {
+std::string NodeName(unsigned number) { return "/dev/usb/lp" + std::to_string(number); }
+
+// Sysfs entries in umockdev's description format.
+std::string Description(const std::vector<fake::SysfsEntry>& entries) {
   std::string text;
-  for (const fake::SysfsEntry& entry : fake::SysfsOf(printer)) {
+  for (const fake::SysfsEntry& entry : entries) {
     if (!text.empty()) text += "\n";
     text += "P: /" + entry.path + "\n";
     if (!entry.node.empty()) text += "N: " + entry.node + "\nE: DEVNAME=/dev/" + entry.node + "\n";
@@ -73,6 +75,7 @@ struct Slot {
   guint ticks = 0;
   gint64 lastTick = 0;
   double allowance = 0;
+  bool unplugged = false;
 };
 
 // Takes what the kernel node holds, within `limit` bytes.
@@ -211,6 +214,11 @@ struct Bed::Impl {
   // The program as the other user runs it: the build tree may sit in a home that other users
   // cannot enter (root's, on Debian).
   std::string otherUsersTool;
+
+  void AddEntries(const std::vector<fake::SysfsEntry>& entries);
+  void AttachNode(Slot& attached);
+  Slot& Plugged(unsigned number);
+  std::string Node(unsigned number) const;
 };
 
 Bed::Bed() : m_impl(std::make_unique<Impl>()) { m_impl->testbed = umockdev_testbed_new(); }
@@ -225,61 +233,119 @@ Bed::~Bed() {
   g_object_unref(m_impl->testbed);
 }
 
-Attached& Bed::Add(const fake::Printer& printer) {
+void Bed::Impl::AddEntries(const std::vector<fake::SysfsEntry>& entries) {
   GError* error = nullptr;
-  if (!umockdev_testbed_add_from_string(m_impl->testbed, Description(printer).c_str(), &error)) {
+  if (!umockdev_testbed_add_from_string(testbed, Description(entries).c_str(), &error)) {
     const std::string message = error->message;
     g_error_free(error);
     throw std::runtime_error("umockdev description: " + message);
   }
+}
+
+Attached& Bed::Add(const fake::Printer& printer) {
+  m_impl->AddEntries(fake::SysfsOf(printer));
   auto attached = std::make_unique<Slot>();
   static_cast<fake::Printer&>(attached->printer) = printer;
-  if (!fake::Held(printer)) {
-    m_impl->printers.push_back(std::move(attached));
-    return m_impl->printers.back()->printer;
-  }
+  if (fake::Held(printer)) m_impl->AttachNode(*attached);
+  m_impl->printers.push_back(std::move(attached));
+  return m_impl->printers.back()->printer;
+}
+
+void Bed::Impl::AttachNode(Slot& attached) {
+  const fake::Printer& printer = attached.printer;
   if (printer.nullSink || printer.kernelNode) {
     std::string target = "/dev/null";
     if (printer.kernelNode) {
       char name[128];
       termios raw = {};
       cfmakeraw(&raw);
-      if (openpty(&attached->master, &attached->slave, name, &raw, nullptr) != 0) {
+      if (openpty(&attached.master, &attached.slave, name, &raw, nullptr) != 0) {
         throw std::runtime_error("openpty");
       }
-      fcntl(attached->master, F_SETFL, O_NONBLOCK);
-      fcntl(attached->master, F_SETFD, FD_CLOEXEC);
-      fcntl(attached->slave, F_SETFD, FD_CLOEXEC);
+      fcntl(attached.master, F_SETFL, O_NONBLOCK);
+      fcntl(attached.master, F_SETFD, FD_CLOEXEC);
+      fcntl(attached.slave, F_SETFD, FD_CLOEXEC);
       target = name;
+      // Read from now on when a run is under way, as from a run's start otherwise.
+      if (depth > 0) {
+        attached.lastTick = g_get_monotonic_time();
+        attached.allowance = 0;
+        attached.ticks = g_timeout_add(5, OnKernelTick, &attached);
+      }
     }
     const std::string node = Node(printer.number);
     if (unlink(node.c_str()) != 0 || symlink(target.c_str(), node.c_str()) != 0) {
       throw std::runtime_error("cannot link " + node + " to " + target);
     }
-    m_impl->printers.push_back(std::move(attached));
-    return m_impl->printers.back()->printer;
+    return;
   }
-  attached->options = &m_impl->options;
-  attached->child = &m_impl->child;
-  attached->handler = umockdev_ioctl_base_new();
-  g_signal_connect(attached->handler, "handle-write", G_CALLBACK(OnWrite), attached.get());
-  g_signal_connect(attached->handler, "client-connected", G_CALLBACK(OnConnected), attached.get());
-  const std::string node = "/dev/usb/lp" + std::to_string(printer.number);
-  if (!umockdev_testbed_attach_ioctl(m_impl->testbed, node.c_str(), attached->handler, &error)) {
+  attached.options = &options;
+  attached.child = &child;
+  attached.handler = umockdev_ioctl_base_new();
+  g_signal_connect(attached.handler, "handle-write", G_CALLBACK(OnWrite), &attached);
+  g_signal_connect(attached.handler, "client-connected", G_CALLBACK(OnConnected), &attached);
+  GError* error = nullptr;
+  if (!umockdev_testbed_attach_ioctl(testbed, NodeName(printer.number).c_str(), attached.handler,
+                                     &error)) {
     const std::string message = error->message;
     g_error_free(error);
     throw std::runtime_error("umockdev attach: " + message);
   }
-  m_impl->printers.push_back(std::move(attached));
-  return m_impl->printers.back()->printer;
 }
 
-std::string Bed::Node(unsigned number) const {
+Slot& Bed::Impl::Plugged(unsigned number) {
+  for (auto& attached : printers) {
+    if (attached->printer.number == number && !attached->unplugged) return *attached;
+  }
+  throw std::runtime_error("no printer " + std::to_string(number) + " is plugged in");
+}
+
+void Bed::Unplug(unsigned number) {
+  Slot& attached = m_impl->Plugged(number);
+  Abandon(attached);
+  if (attached.handler != nullptr) {
+    umockdev_testbed_detach_ioctl(m_impl->testbed, NodeName(number).c_str(), nullptr);
+    g_object_unref(attached.handler);
+    attached.handler = nullptr;
+  }
+  for (int* end : {&attached.master, &attached.slave}) {
+    if (*end >= 0) close(*end);
+    *end = -1;
+  }
+  // The node's entry and the interface's first: removing a device leaves its children's links.
+  for (const fake::SysfsEntry& entry : fake::SysfsOf(attached.printer)) {
+    umockdev_testbed_remove_device(m_impl->testbed, ("/sys/" + entry.path).c_str());
+  }
+  attached.unplugged = true;
+}
+
+void Bed::Hold(unsigned number) {
+  Slot& attached = m_impl->Plugged(number);
+  if (fake::Held(attached.printer)) throw std::runtime_error("the driver holds it already");
+  attached.printer.driver = fake::kPrinterDriver;
+  const std::vector<fake::SysfsEntry> entries = fake::SysfsOf(attached.printer);
+  // The node's entry, then the interface's link to its new driver.
+  m_impl->AddEntries({entries.front()});
   gchar* root = umockdev_testbed_get_root_dir(m_impl->testbed);
-  const std::string node = std::string(root) + "/dev/usb/lp" + std::to_string(number);
+  const std::string interfacePath = std::string(root) + "/sys/" + entries[1].path;
+  g_free(root);
+  unlink((interfacePath + "/driver").c_str());
+  for (const auto& [name, target] : entries[1].links) {
+    if (symlink(target.c_str(), (interfacePath + "/" + name).c_str()) != 0) {
+      throw std::runtime_error("cannot link " + interfacePath + "/" + name);
+    }
+  }
+  m_impl->AttachNode(attached);
+}
+
+std::string Bed::Impl::Node(unsigned number) const {
+  gchar* root = umockdev_testbed_get_root_dir(testbed);
+  const std::string node = std::string(root) + NodeName(number);
   g_free(root);
   return node;
 }
+
+std::string Bed::Node(unsigned number) const { return m_impl->Node(number); }
 
 void Bed::RemoveNode(unsigned number) {
   const std::string node = Node(number);

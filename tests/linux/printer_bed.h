@@ -72,9 +72,16 @@ class Bed {
   Bed(const Bed&) = delete;
   Bed& operator=(const Bed&) = delete;
 
+  // Plugs a printer in; also while a run goes on (from a callback of it).
   Attached& Add(const fake::Printer& printer);
   // Takes the fake device node of printer N away, leaving its sysfs entries.
   void RemoveNode(unsigned number);
+  // Unplugs printer N: its USB device goes, with its interface and node. What waits at the node
+  // is answered as failed. Also while a run goes on; N may be plugged in again after.
+  void Unplug(unsigned number);
+  // The printer driver takes printer N's interface, which another driver or none held: its node
+  // appears. Also while a run goes on.
+  void Hold(unsigned number);
 
   // The real file behind printer N's fake device node.
   std::string Node(unsigned number) const;
