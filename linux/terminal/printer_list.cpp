@@ -58,7 +58,12 @@ std::string JsonTextOrNull(const std::string& text) {
 
 }  // namespace
 
-std::vector<Printer> FindPrinters(platform::Platform& os, const platform::linux_os::Roots& roots) {
+std::vector<Printer> FindPrinters(platform::linux_os::LinuxPlatform& os,
+                                  const platform::linux_os::Roots& roots) {
+  const platform::linux_os::PrinterSnapshot snapshot(os.Printers());
+  // The device-setup calls do not carry a serial number: it is taken from the listing they go
+  // over, by node.
+  const std::vector<platform::linux_os::SysfsPrinter> listed = os.Printers().Printers();
   std::vector<Printer> printers;
   {
     const discovery::DeviceSet set(os);
@@ -83,6 +88,9 @@ std::vector<Printer> FindPrinters(platform::Platform& os, const platform::linux_
         printer.port = port;
       }
       printer.reachable = !printer.port.empty();
+      for (const platform::linux_os::SysfsPrinter& entry : listed) {
+        if (WideFromUtf8(entry.devicePath) == printer.node) printer.serial = entry.serial;
+      }
       printers.push_back(std::move(printer));
     }
   }
@@ -92,6 +100,7 @@ std::vector<Printer> FindPrinters(platform::Platform& os, const platform::linux_
     printer.vendor = WideFromUtf8(unheld.vendor);
     printer.product = WideFromUtf8(unheld.product);
     printer.ours = true;
+    printer.serial = unheld.serial;
     printer.unheld = std::move(unheld);
     printers.push_back(std::move(printer));
   }
@@ -147,6 +156,7 @@ std::string ListJson(const std::vector<Printer>& printers) {
     json += ", \"product\": " + JsonTextOrNull(printer.product);
     json += ", \"node\": " + JsonTextOrNull(printer.node);
     json += ", \"instance_id\": " + JsonTextOrNull(printer.instanceId);
+    json += ", \"serial\": " + JsonTextOrNull(printer.serial);
     json += std::string(", \"ours\": ") + (printer.ours ? "true" : "false");
     json += std::string(", \"reachable\": ") + (printer.reachable ? "true" : "false");
     if (!printer.unheld.name.empty()) {

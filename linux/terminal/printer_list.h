@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/linux_platform.h"
 #include "platform/linux/sysfs_printers.h"
 #include "platform/platform.h"
 
@@ -17,14 +18,17 @@ struct Printer {
   std::wstring product;
   std::wstring node;        // the device path; empty when none
   std::wstring instanceId;  // empty for a device the driver does not hold
+  std::string serial;       // its serial number, as it gives it (UTF-8 or not); empty when none
   bool ours = false;        // carries the identifiers of the printer this tool upgrades
   bool reachable = false;   // the printer driver holds it: there is a port and a node to send to
   platform::linux_os::UnheldPrinter unheld;  // for a device the driver does not hold
 };
 
 // The printer driver's printers in port order, then the USB devices of this tool's identifiers
-// that it does not hold, by sysfs name.
-std::vector<Printer> FindPrinters(platform::Platform& os, const platform::linux_os::Roots& roots);
+// that it does not hold, by sysfs name; over one listing of sysfs (the caller's snapshot on `os`,
+// or one of its own).
+std::vector<Printer> FindPrinters(platform::linux_os::LinuxPlatform& os,
+                                  const platform::linux_os::Roots& roots);
 
 // The printers of this tool's identifiers that can be sent to, in port order.
 std::vector<Printer> OursReachable(const std::vector<Printer>& printers);
@@ -36,8 +40,9 @@ const Printer* PrinterNamed(const std::vector<Printer>& printers, const std::str
 std::string ListText(const std::vector<Printer>& printers);
 
 // --list --json: one JSON document, {"printers": [...]}, each printer an object with "port",
-// "vendor", "product", "node", "instance_id" (null where absent), "ours" and "reachable", and for
-// a device the driver does not hold "sysfs_name", "bus", "device", "interface" and "driver".
+// "vendor", "product", "node", "instance_id", "serial" (null where absent), "ours" and "reachable",
+// and for a device the driver does not hold "sysfs_name", "bus", "device", "interface" and
+// "driver".
 std::string ListJson(const std::vector<Printer>& printers);
 
 // Why a device of this tool's identifiers cannot be used, and what to do: one line.

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/linux/serial_number.h"
+
 namespace platform::linux_os {
 namespace {
 
@@ -130,6 +132,8 @@ std::optional<SysfsPrinter> ReadPrinter(const Roots& roots, const std::string& n
   printer.number = number;
   printer.devicePath = roots.dev + "/" + *devName;
   printer.instanceId = id;
+  printer.serial =
+      SerialNumber(Attribute(usbInterface, "ieee1284_id").value_or(""), serial.value_or(""));
   return printer;
 }
 
@@ -226,6 +230,7 @@ std::vector<UnheldPrinter> ListUnheldPrinters(const Roots& roots, const std::str
     printer.device = Number(Attribute(device, "devnum"));
     printer.vendor = Upper(*idVendor);
     printer.product = Upper(*idProduct);
+    printer.serial = Attribute(device, "serial").value_or("");
     bool held = false;
     for (const std::string& other : names) {
       if (other.compare(0, name.size() + 1, name + ":") != 0) continue;

@@ -19,6 +19,7 @@ struct SysfsPrinter {
   std::string devicePath;  // <dev>/ + the node's DEVNAME
   // USB\VID_xxxx&PID_xxxx[&MI_nn]\<serial, or the device's bus path when it has none>
   std::string instanceId;
+  std::string serial;  // the printer's serial number (SerialNumber); empty when it gives none
 };
 
 // By N; nodes whose USB device cannot be read (vanishing as they are listed) are left out.
@@ -34,6 +35,7 @@ struct UnheldPrinter {
   std::string product;
   std::string printerInterface;  // the sysfs name of its first printer interface; empty if none
   std::string driver;            // the driver bound to that interface; empty if none
+  std::string serial;            // its USB serial (the device id is usblp's to read); empty if none
 };
 
 // The devices under <sys>/bus/usb/devices whose identifiers equal these (hexadecimal, compared

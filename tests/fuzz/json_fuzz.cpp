@@ -63,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     printer.product = Wide(in);
     printer.node = Wide(in);
     printer.instanceId = Wide(in);
+    printer.serial = in.ConsumeRandomLengthString(32);
     printer.ours = in.ConsumeBool();
     printer.reachable = in.ConsumeBool();
     if (in.ConsumeBool()) {
@@ -85,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpectText(object.Member("product"), Utf8FromWide(printer.product.c_str()));
     ExpectText(object.Member("node"), Utf8FromWide(printer.node.c_str()));
     ExpectText(object.Member("instance_id"), Utf8FromWide(printer.instanceId.c_str()));
+    ExpectText(object.Member("serial"), printer.serial);
     if (!printer.unheld.name.empty()) {
       ExpectText(object.Member("sysfs_name"), printer.unheld.name);
       ExpectText(object.Member("interface"), printer.unheld.printerInterface);

@@ -1,7 +1,8 @@
 // A printer's sysfs entries of any content, read as the Linux side reads them: the usblp node's
-// uevent, the USB device's and interface's attributes. At most the one printer of the tree is
-// listed, with a node below /dev and an instance identifier of the USB form; the lookups over the
-// device-setup service built on it find it or nothing, and leave nothing open.
+// uevent, the USB device's and interface's attributes (the device id among them). At most the one
+// printer of the tree is listed, with a node below /dev and an instance identifier of the USB
+// form; the lookups over the device-setup service built on it find it or nothing, and leave
+// nothing open.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ const char* const kAttributes[] = {
     "devices/usb1/1-1/1-1:1.0/bInterfaceClass",
     "devices/usb1/1-1/busnum",
     "devices/usb1/1-1/devnum",
+    "devices/usb1/1-1/1-1:1.0/ieee1284_id",
 };
 constexpr std::size_t kFields = sizeof kAttributes / sizeof kAttributes[0];
 

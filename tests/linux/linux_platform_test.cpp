@@ -27,6 +27,7 @@
 #include "discovery/setup_owners.h"
 #include "discovery/usbprint.h"
 #include "platform/linux/errno_map.h"
+#include "platform/linux/serial_number.h"
 #include "platform/linux/utf8.h"
 #include "tests/linux/sysfs_tree.h"
 #include "tests/unit/test_support.h"
@@ -191,6 +192,58 @@ TEST(SysfsTest, IgnoresOtherUsbmiscNodesAndBrokenOnes) {
   LinuxPlatform os(RootsOf(tree));
   EXPECT_EQ(Enumerate(os, tree),
             (std::vector<Seen>{{"USB\\VID_0525&PID_A4A8\\SIM0001", "<dev>/usb/lp0", "USB000"}}));
+}
+
+// ---- Serial numbers: the device id's, else the USB descriptor's. ----
+
+struct SerialCase {
+  const char* name;
+  std::string deviceId;
+  std::string usbSerial;
+  std::string serial;
+};
+void PrintTo(const SerialCase& c, std::ostream* out) { *out << c.name; }
+
+const SerialCase kSerials[] = {
+    {"ShortKey", "MFG:Maker;MDL:P58;CMD:ESC;SN:A12345;", "USBSER", "A12345"},
+    {"LongKeyAnyCase", "MANUFACTURER:Maker;serialnumber:XY-9;", "USBSER", "XY-9"},
+    {"MixedCaseSern", "MDL:P58;SeRn: 77 ;", "", "77"},
+    {"FirstKeyWithAValue", "SN:;SERN:B2;SERIALNUMBER:C3", "", "B2"},
+    {"LastPairWithoutSemicolon", "MDL:P58;SN:Z9", "", "Z9"},
+    {"BlanksAroundKey", "MDL:P58; SN :K1;", "", "K1"},
+    {"ValueKeepsItsColons", "SN:12:34:56;", "", "12:34:56"},
+    {"NoSerialKeyFallsBackOnUsb", "MFG:Maker;MDL:P58;SNX:no;XSN:no;", " SIM0001 ", "SIM0001"},
+    {"EmptyIdGivesUsbSerial", "", "SIM0001", "SIM0001"},
+    {"PairsWithoutColonsSkipped", "SN;SERN;garbage;;SN:OK", "", "OK"},
+    {"Neither", "MFG:Maker;", "", ""},
+    {"BlankValuesAreNone", "SN:  ;", "  ", ""},
+};
+
+class SerialNumberTest : public ::testing::TestWithParam<SerialCase> {};
+
+TEST_P(SerialNumberTest, TheDeviceIdsSerialElseTheUsbOne) {
+  const SerialCase& c = GetParam();
+  EXPECT_EQ(platform::linux_os::SerialNumber(c.deviceId, c.usbSerial), c.serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sysfs, SerialNumberTest, ::testing::ValuesIn(kSerials),
+                         test_support::ByName());
+
+// The listing reads them where usblp and the USB core show them.
+TEST(SysfsTest, PrintersCarryTheirSerialNumbers) {
+  Tree tree;
+  fake::Printer withId = Make(0, "0525", "a4a8", "USB0", "1-1");
+  withId.ieee1284Id = "MFG:Maker;MDL:P58;SERN:ID0;";
+  tree.Add(withId);
+  tree.Add(Make(1, "0525", "a4a8", "USB1", "1-2"));
+  tree.Add(Make(2, "0525", "a4a8", "", "1-3"));
+
+  const auto printers = platform::linux_os::ListPrinters(RootsOf(tree));
+  ASSERT_EQ(printers.size(), 3U);
+  EXPECT_EQ(printers[0].serial, "ID0");
+  EXPECT_EQ(printers[0].instanceId, "USB\\VID_0525&PID_A4A8\\USB0");
+  EXPECT_EQ(printers[1].serial, "USB1");
+  EXPECT_EQ(printers[2].serial, "");
 }
 
 // ---- The Upgrade command over the fixture: real descriptors, a regular file as the node. ----

@@ -80,6 +80,14 @@ fake::Printer Other(unsigned number) {
   return fake::Other("04b8", "0005", number, "OTHER" + std::to_string(number));
 }
 
+fake::Printer WithDeviceId(unsigned number, const std::string& deviceId) {
+  fake::Printer printer = Ours(number);
+  printer.ieee1284Id = deviceId;
+  return printer;
+}
+
+fake::Printer NoSerial(unsigned number) { return fake::Ours(number, ""); }
+
 fake::Printer Unheld(unsigned number, const std::string& driver) {
   fake::Printer printer = Ours(number);
   printer.driver = driver;
@@ -311,7 +319,8 @@ TEST(UnheldTest, ListedAsNotReachable) {
                            "not printers[1]['reachable'] and printers[1]['ours'] and "
                            "printers[1]['sysfs_name'] == '1-2' and printers[1]['bus'] == 1 and "
                            "printers[1]['device'] == 3 and printers[1]['driver'] == 'usbfs' and "
-                           "printers[1]['node'] is None and printers[1]['port'] is None"))
+                           "printers[1]['node'] is None and printers[1]['port'] is None and "
+                           "printers[1]['serial'] == 'SIM0001'"))
       << json.out;
 }
 
@@ -326,11 +335,15 @@ TEST(JsonTest, ParsesForNoneOneAndSeveralPrinters) {
       {{Ours(0)},
        "printers == [{'port': 'USB000', 'vendor': '0525', 'product': 'A4A8', "
        "'node': '/dev/usb/lp0', 'instance_id': 'USB\\\\VID_0525&PID_A4A8\\\\SIM0000', "
-       "'ours': True, 'reachable': True}]"},
+       "'serial': 'SIM0000', 'ours': True, 'reachable': True}]"},
       {{Other(0), Ours(1), Ours(2)},
        "[p['port'] for p in printers] == ['USB000', 'USB001', 'USB002'] and "
        "[p['ours'] for p in printers] == [False, True, True] and "
        "printers[0]['vendor'] == '04B8' and all(p['reachable'] for p in printers)"},
+      // The serial number the printer's device id gives, over its USB descriptor's; none at all.
+      {{WithDeviceId(0, "MFG:Maker;MDL:P58;SN:FROM-ID;"), Ours(1), NoSerial(2)},
+       "[p['serial'] for p in printers] == ['FROM-ID', 'SIM0001', None] and "
+       "printers[0]['instance_id'] == 'USB\\\\VID_0525&PID_A4A8\\\\SIM0000'"},
   };
   for (const auto& c : cases) {
     Bed bed;

@@ -28,6 +28,9 @@ struct Printer {
   std::string vendor = "0525";
   std::string product = "a4a8";
   std::string serial = "SIM0001";  // empty: the device has no serial
+  // The IEEE 1284 device id that usblp reads from the printer and shows on its interface, as
+  // "KEY:value;" pairs; empty: usblp shows none (nor does any other driver).
+  std::string ieee1284Id;
 
   // ---- Port and node: port USBnnn of this number, node /dev/usb/lpN. ----
   unsigned number = 0;

@@ -46,6 +46,9 @@ std::vector<SysfsEntry> SysfsOf(const Printer& printer) {
   printerInterface.devType = "usb_interface";
   printerInterface.attributes = {{"bInterfaceClass", kPrinterClass},
                                  {"bInterfaceNumber", TwoHexDigits(printer.interfaceNumber)}};
+  if (Held(printer) && !printer.ieee1284Id.empty()) {
+    printerInterface.attributes.emplace_back("ieee1284_id", printer.ieee1284Id);
+  }
   if (!printer.driver.empty()) {
     printerInterface.links = {{"driver", "../../../../../../bus/usb/drivers/" + printer.driver}};
   }
