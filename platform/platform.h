@@ -111,8 +111,10 @@ class Platform {
   // there is nothing to wait for: TRUE at once. Under Wine a host's device node is written
   // without blocking: the Linux USB printer driver still holds the last transfer when the write
   // returns, and cancels it at the close. FALSE, with the system's code, when the device went
-  // away before its queue drained: the bytes taken then count as not all sent. A transfer that
-  // failed while the device stayed is not seen here.
+  // away before its queue drained or in the moment after, while the host may not know it yet (a
+  // printer pulled with the tail in flight fails that transfer before its hub reports the loss),
+  // so under Wine a drain lasts at least that moment: the bytes taken then count as not all
+  // sent. A transfer that failed while the device stayed is not seen here.
   virtual BOOL DrainDevice(HANDLE device) = 0;
   virtual BOOL CloseHandle(HANDLE handle) = 0;
   // The full form of `name` into `capacity` characters: its length without the null. Too small a

@@ -78,12 +78,15 @@ class Win32 final : public Platform {
   }
   DWORD GetFileType(HANDLE file) override { return ::GetFileType(file); }
   // Under Wine a null write waits until the host's node takes writes again, that is until what
-  // came before has gone out, and fails once the device went away.
+  // came before has gone out, and fails once the device went away. A printer pulled with the
+  // tail in flight fails that transfer before its hub reports the loss, and the driver takes the
+  // failed transfer for one that went out: a second null write, once the hub has had time to
+  // report, sees the printer gone.
   BOOL DrainDevice(HANDLE device) override {
     if (!m_onWine || ::GetFileType(device) != FILE_TYPE_CHAR) return TRUE;
-    BYTE none = 0;
-    DWORD written = 0;
-    return ::WriteFile(device, &none, 0, &written, nullptr);
+    if (NullWrite(device) == FALSE) return FALSE;
+    ::Sleep(kLossReportMs);
+    return NullWrite(device);
   }
   BOOL CloseHandle(HANDLE handle) override { return ::CloseHandle(handle); }
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
@@ -96,6 +99,15 @@ class Win32 final : public Platform {
   }
 
  private:
+  // A hub is polled for its ports' changes up to every 256 ms: by twice that the host knows.
+  static constexpr DWORD kLossReportMs = 500;
+
+  static BOOL NullWrite(HANDLE device) {
+    BYTE none = 0;
+    DWORD written = 0;
+    return ::WriteFile(device, &none, 0, &written, nullptr);
+  }
+
   const bool m_onWine = RunsOnWine();
 };
 
