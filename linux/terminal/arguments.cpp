@@ -111,6 +111,9 @@ Arguments ParseArguments(int argc, const char* const* argv) {
       case 'a':
         parsed.all = true;
         break;
+      case 's':
+        parsed.station = true;
+        break;
       case 'j':
         parsed.json = true;
         break;
@@ -139,10 +142,14 @@ Arguments ParseArguments(int argc, const char* const* argv) {
     if (!file(argv[i])) return fail(Problem::kSecondFile, argv[i]);
   }
   if (static_cast<int>(listed) + static_cast<int>(help) + static_cast<int>(version) > 1 ||
-      ((listed || help || version) && parsed.fileGiven)) {
+      ((listed || help || version) && (parsed.fileGiven || parsed.station))) {
     return fail(Problem::kActionNotAlone);
   }
   if (parsed.json && !listed) return fail(Problem::kJsonWithoutList);
+  if (parsed.station && (parsed.portGiven || parsed.all)) {
+    return fail(Problem::kStationWithTarget);
+  }
+  if (parsed.station && !parsed.fileGiven) return fail(Problem::kStationWithoutFile);
   if (parsed.portGiven && parsed.all) return fail(Problem::kPortAndAll);
   if ((parsed.portGiven || parsed.all) && !parsed.fileGiven) {
     return fail(Problem::kTargetWithoutFile);
@@ -175,6 +182,10 @@ std::string ProblemText(const Arguments& arguments) {
       return Tr("--port 和 --all 只能选一个");
     case Problem::kTargetWithoutFile:
       return Tr("--port 和 --all 要与一个固件文件一起使用");
+    case Problem::kStationWithTarget:
+      return Tr("--station 不能与 --port 或 --all 一起使用");
+    case Problem::kStationWithoutFile:
+      return Tr("--station 要与一个固件文件一起使用");
   }
   return "";
 }

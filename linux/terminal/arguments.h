@@ -20,15 +20,18 @@ struct Arguments {
     kMissingValue,     // `offending`: the option's name
     kUnexpectedValue,  // `offending`: the option's long name
     kSecondFile,       // `offending`: the second file
-    kActionNotAlone,   // --list, --help or --version beside each other or a file
+    kActionNotAlone,   // --list, --help or --version beside each other, a file or --station
     kJsonWithoutList,
     kPortAndAll,
-    kTargetWithoutFile  // --port or --all without a file
+    kTargetWithoutFile,  // --port or --all without a file
+    kStationWithTarget,  // --station beside --port or --all
+    kStationWithoutFile
   };
   Action action = Action::kUpgrade;
   bool verbose = false;
-  bool all = false;   // send to every printer of this tool's identifiers at once
-  bool json = false;  // --list as one JSON document
+  bool all = false;      // send to every printer of this tool's identifiers at once
+  bool station = false;  // serve each printer of this tool's identifiers as it comes
+  bool json = false;     // --list as one JSON document
   bool portGiven = false;
   std::string port;  // the printer to send to: its port name or node
   bool fileGiven = false;
@@ -51,6 +54,9 @@ inline constexpr OptionRow kOptionTable[] = {
          "发送到端口名（如 USB001，不分大小写）或设备节点（如 /dev/usb/lp1）为所给名字的打印机"),
      language::N_("名字")},
     {"-a", "--all", language::N_("同时发送到本工具的每一台打印机，最后每台一行结果")},
+    {"-s", "--station",
+     language::N_("工作站：每台接上的本工具的打印机发送一次，可同时几台；拔下再接上的再发一次；"
+                  "每台结束时一行结果，按 Ctrl-C 结束时一行总结")},
     {"-l", "--list", language::N_("列出 USB 打印机，并标出本工具升级的那几台，包括驱动没有接管的")},
     {"-j", "--json", language::N_("与 --list 一起：输出一个 JSON 文档，供脚本读取")},
     {"-v", "--verbose", language::N_("在标准错误上输出所用打印机的设备路径")},
@@ -61,6 +67,7 @@ inline constexpr OptionRow kOptionTable[] = {
 // The forms of the command line, one per line, after the program's name: texts to look up.
 inline constexpr const char* kSynopsis[] = {
     language::N_("[-v] [--port 名字 | --all] 固件文件"),
+    language::N_("[-v] --station 固件文件"),
     language::N_("[-v]            （在桌面上打开升级对话框）"),
     "--list [--json] | --help | --version",
 };
@@ -76,7 +83,8 @@ std::string Description();
 // long ones abbreviated to any unambiguous prefix, a value as "--port X", "--port=X", "-p X" or
 // "-pX", short ones grouped ("-va"), and "--" ending them. A second file, an unknown or ambiguous
 // option, a missing or unexpected value, a file beside --list, --help or --version, --json without
-// --list, and --port or --all without a file or together are usage errors. Reads nothing but its
+// --list, --port or --all without a file or together, and --station without a file or beside
+// --port or --all are usage errors. Reads nothing but its
 // arguments and may be called any number of times.
 Arguments ParseArguments(int argc, const char* const* argv);
 

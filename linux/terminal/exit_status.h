@@ -19,6 +19,7 @@ enum ExitStatus : int {
   kSendFailed = 8,
   kFileReadError = 9,
   kEmptyFile = 10,
+  kImageChanged = 11,
 };
 
 struct StatusRow {
@@ -40,6 +41,7 @@ inline constexpr StatusRow kStatusTable[] = {
     {kSendFailed, language::N_("发送失败或被中断")},
     {kFileReadError, language::N_("读取固件文件时出错")},
     {kEmptyFile, language::N_("固件文件是空的（0 字节），没有打开打印机")},
+    {kImageChanged, language::N_("工作站运行时固件文件被改动了，它不再接受新的打印机")},
 };
 
 constexpr ExitStatus StatusOf(transfer::Outcome outcome) {

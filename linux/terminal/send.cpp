@@ -8,6 +8,7 @@
 #include "linux/terminal/printer_list.h"
 #include "linux/terminal/send_all.h"
 #include "linux/terminal/send_one.h"
+#include "linux/terminal/station.h"
 #include "platform/linux/utf8.h"
 
 namespace terminal {
@@ -20,6 +21,7 @@ int Send(Console& console, platform::linux_os::LinuxPlatform& os,
     console.ErrLine(EmptyImageMessage(arguments.file));
     return kEmptyFile;
   }
+  if (arguments.station) return Station(console, os, roots, arguments);
   const platform::linux_os::PrinterSnapshot snapshot(os.Printers());
   const std::vector<Printer> printers = FindPrinters(os, roots);
   if (arguments.all) return SendAll(console, os, snapshot, arguments, printers);

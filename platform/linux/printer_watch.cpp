@@ -18,12 +18,13 @@ Wake PrinterWatch::Wait(std::chrono::milliseconds within) {
     const int timeout = left.count() <= 0        ? 0
                         : left.count() > INT_MAX ? INT_MAX
                                                  : static_cast<int>(left.count());
-    // A negative descriptor is left out by poll: no socket, or no stop descriptor.
-    pollfd watched[2] = {{m_stopFd, POLLIN, 0}, {m_socket.Fd(), POLLIN, 0}};
-    const int ready = poll(watched, 2, timeout);
+    // A negative descriptor is left out by poll: no socket, or no stop or wake descriptor.
+    pollfd watched[3] = {{m_stopFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}, {m_socket.Fd(), POLLIN, 0}};
+    const int ready = poll(watched, 3, timeout);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return Wake::kTimeout;
     if (watched[0].revents != 0) return Wake::kStop;
+    if (watched[1].revents != 0) return Wake::kWoken;
     DeviceEventSocket::Drained drained = m_socket.Drain();
     if (drained.lost || !drained.events.empty()) {
       m_events = std::move(drained.events);

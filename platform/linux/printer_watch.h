@@ -22,12 +22,14 @@ enum class Wake {
   kDevices,  // a printer's event came, or events were lost: list the printers now
   kTimeout,  // the time given passed: list the printers now
   kStop,     // the stop descriptor is readable
+  kWoken,    // the wake descriptor is readable
 };
 
 class PrinterWatch {
  public:
-  // `stopFd` (-1: none) is readable once the wait is to end; it is never read here.
-  explicit PrinterWatch(int stopFd) : m_stopFd(stopFd) {}
+  // `stopFd` (-1: none) is readable once the wait is to end; `wakeFd` (-1: none) when the caller
+  // has something else to do, such as a send that ended. Neither is ever read here.
+  explicit PrinterWatch(int stopFd, int wakeFd = -1) : m_stopFd(stopFd), m_wakeFd(wakeFd) {}
   PrinterWatch(const PrinterWatch&) = delete;
   PrinterWatch& operator=(const PrinterWatch&) = delete;
 
@@ -41,6 +43,7 @@ class PrinterWatch {
  private:
   DeviceEventSocket m_socket;
   int m_stopFd;
+  int m_wakeFd;
   std::vector<DeviceEvent> m_events;
 };
 

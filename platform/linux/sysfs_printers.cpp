@@ -134,6 +134,7 @@ std::optional<SysfsPrinter> ReadPrinter(const Roots& roots, const std::string& n
   printer.instanceId = id;
   printer.serial =
       SerialNumber(Attribute(usbInterface, "ieee1284_id").value_or(""), serial.value_or(""));
+  printer.plug = usbInterface + "#" + Attribute(usbDevice, "devnum").value_or("");
   return printer;
 }
 

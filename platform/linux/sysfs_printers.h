@@ -20,6 +20,9 @@ struct SysfsPrinter {
   // USB\VID_xxxx&PID_xxxx[&MI_nn]\<serial, or the device's bus path when it has none>
   std::string instanceId;
   std::string serial;  // the printer's serial number (SerialNumber); empty when it gives none
+  // One plug of the printer: its USB interface's sysfs path and the device's number on the bus,
+  // which the kernel gives anew at each plug, where the node's name is often given again.
+  std::string plug;
 };
 
 // By N; nodes whose USB device cannot be read (vanishing as they are listed) are left out.

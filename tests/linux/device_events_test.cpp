@@ -209,6 +209,31 @@ TEST(PrinterWatchTest, EndsAtOnceWhenStopped) {
   close(stop);
 }
 
+// The caller's own wake: said as such, left readable for the caller to read, and the stop still
+// comes first.
+TEST(PrinterWatchTest, EndsWhenWokenAndTheStopComesFirst) {
+  const int stop = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  ASSERT_GE(stop, 0);
+  ASSERT_GE(wake, 0);
+  PrinterWatch watch(stop, wake);
+  std::thread waker([wake] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    eventfd_write(wake, 1);
+  });
+  EXPECT_EQ(watch.Wait(std::chrono::hours(1)), Wake::kWoken);
+  waker.join();
+  EXPECT_EQ(watch.Wait(std::chrono::hours(1)), Wake::kWoken);
+  eventfd_t count = 0;
+  EXPECT_EQ(eventfd_read(wake, &count), 0);
+  EXPECT_EQ(count, 1U);
+  eventfd_write(wake, 1);
+  eventfd_write(stop, 1);
+  EXPECT_EQ(watch.Wait(std::chrono::hours(1)), Wake::kStop);
+  close(stop);
+  close(wake);
+}
+
 TEST(PrinterWatchTest, EndsWhenItsTimePasses) {
   PrinterWatch watch(-1);
   const auto before = std::chrono::steady_clock::now();

@@ -39,7 +39,11 @@ std::string Description(const std::vector<fake::SysfsEntry>& entries) {
   for (const fake::SysfsEntry& entry : entries) {
     if (!text.empty()) text += "\n";
     text += "P: /" + entry.path + "\n";
-    if (!entry.node.empty()) text += "N: " + entry.node + "\nE: DEVNAME=/dev/" + entry.node + "\n";
+    // With contents the node is a file, not a pseudo-terminal of the testbed's, which it keeps
+    // after the device is removed and would refuse to make again for a printer plugged in again.
+    if (!entry.node.empty()) {
+      text += "N: " + entry.node + "=00\nE: DEVNAME=/dev/" + entry.node + "\n";
+    }
     text += "E: SUBSYSTEM=" + entry.subsystem + "\n";
     if (!entry.devType.empty()) text += "E: DEVTYPE=" + entry.devType + "\n";
     if (!entry.node.empty()) {
@@ -315,6 +319,11 @@ void Bed::Unplug(unsigned number) {
   // The node's entry and the interface's first: removing a device leaves its children's links.
   for (const fake::SysfsEntry& entry : fake::SysfsOf(attached.printer)) {
     umockdev_testbed_remove_device(m_impl->testbed, ("/sys/" + entry.path).c_str());
+  }
+  // Nor does it take the node away.
+  const std::string node = m_impl->Node(number);
+  if (unlink(node.c_str()) != 0 && errno != ENOENT) {
+    throw std::runtime_error("cannot remove " + node);
   }
   attached.unplugged = true;
 }

@@ -154,6 +154,10 @@ TEST(ArgumentsTest, NamesEachUsageProblemAndWhatItConcerns) {
       {{"-a", "-p", "USB001", "fw.acl"}, Problem::kPortAndAll, ""},
       {{"--all"}, Problem::kTargetWithoutFile, ""},
       {{"--port=USB001"}, Problem::kTargetWithoutFile, ""},
+      {{"--station", "--all", "fw.acl"}, Problem::kStationWithTarget, ""},
+      {{"-s", "-pUSB001", "fw.acl"}, Problem::kStationWithTarget, ""},
+      {{"--station"}, Problem::kStationWithoutFile, ""},
+      {{"--station", "--list"}, Problem::kActionNotAlone, ""},
   };
   for (const auto& c : cases) {
     const Arguments parsed = Parse(c.argv);
@@ -162,6 +166,17 @@ TEST(ArgumentsTest, NamesEachUsageProblemAndWhatItConcerns) {
     EXPECT_EQ(parsed.offending, c.offending) << Shown(c.argv);
     EXPECT_FALSE(terminal::ProblemText(parsed).empty()) << Shown(c.argv);
   }
+}
+
+TEST(ArgumentsTest, ReadsTheStationWithItsFile) {
+  for (const std::vector<const char*>& argv :
+       {std::vector<const char*>{"--station", "fw.acl"}, {"fw.acl", "-vs"}, {"--sta", "fw.acl"}}) {
+    const Arguments parsed = Parse(argv);
+    EXPECT_EQ(parsed.action, Action::kUpgrade) << Shown(argv);
+    EXPECT_TRUE(parsed.station) << Shown(argv);
+    EXPECT_EQ(parsed.file, "fw.acl") << Shown(argv);
+  }
+  EXPECT_FALSE(Parse({"fw.acl"}).station);
 }
 
 TEST(ArgumentsTest, EachParseStartsAfresh) {

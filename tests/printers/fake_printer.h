@@ -31,6 +31,8 @@ struct Printer {
   // The IEEE 1284 device id that usblp reads from the printer and shows on its interface, as
   // "KEY:value;" pairs; empty: usblp shows none (nor does any other driver).
   std::string ieee1284Id;
+  // Its number on the bus, which the kernel gives anew at each plug; 0: number + 2.
+  unsigned deviceNumber = 0;
 
   // ---- Port and node: port USBnnn of this number, node /dev/usb/lpN. ----
   unsigned number = 0;

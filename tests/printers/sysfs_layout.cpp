@@ -63,7 +63,9 @@ std::vector<SysfsEntry> SysfsOf(const Printer& printer) {
                           {"bNumInterfaces", " " + std::to_string(printer.interfaces)}};
   if (!printer.serial.empty()) usbDevice.attributes.emplace_back("serial", printer.serial);
   usbDevice.attributes.emplace_back("busnum", std::to_string(kBus));
-  usbDevice.attributes.emplace_back("devnum", std::to_string(printer.number + 2));
+  usbDevice.attributes.emplace_back(
+      "devnum",
+      std::to_string(printer.deviceNumber != 0 ? printer.deviceNumber : printer.number + 2));
   entries.push_back(usbDevice);
   return entries;
 }

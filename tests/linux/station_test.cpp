@@ -1,0 +1,329 @@
+// The station end to end against printers faked with umockdev, plugged in and out while it runs:
+// each plug of a printer gets the file once, one result line each, the summary and the status;
+// a file refused before any printer is served; a file changed while it runs; Ctrl-C.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "linux/terminal/exit_status.h"
+#include "platform/linux/utf8.h"
+#include "tests/linux/printer_bed.h"
+#include "tests/unit/test_support.h"
+#include "transfer/messages.h"
+
+namespace {
+
+using printer_bed::Attached;
+using printer_bed::Bed;
+using printer_bed::ErrorStream;
+using printer_bed::RunOptions;
+using printer_bed::ToolRun;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kChunk = 65536;
+constexpr std::size_t kImageBytes = 5 * kChunk + 321;
+// Longer than the station's interval between listings of the printers.
+constexpr std::chrono::milliseconds kPastARescan{2600};
+
+std::string Text(const wchar_t* message) { return platform::linux_os::Utf8FromWide(message); }
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A firmware image in a folder of its own, removed with it.
+class Image {
+ public:
+  explicit Image(std::size_t bytes) {
+    char pattern[] = "/tmp/tavi-station-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) m_folder = pattern;
+    m_path = m_folder + "/fw.acl";
+    const std::vector<BYTE> content = test_support::Bytes(bytes);
+    m_bytes.assign(content.begin(), content.end());
+    std::ofstream(m_path, std::ios::binary)
+        .write(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size()));
+  }
+  ~Image() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  const std::string& Path() const { return m_path; }
+  const std::string& Bytes() const { return m_bytes; }
+  const std::string& Folder() const { return m_folder; }
+  // Another byte at its end.
+  void Grow() { std::ofstream(m_path, std::ios::binary | std::ios::app) << 'x'; }
+
+ private:
+  std::string m_folder;
+  std::string m_path;
+  std::string m_bytes;
+};
+
+fake::Printer Ours(unsigned number) {
+  return fake::Ours(number, "SIM000" + std::to_string(number));
+}
+
+bool Whole(const Attached& printer, const Image& image) {
+  return printer.received.size() == image.Bytes().size();
+}
+
+// What the station says when it starts waiting, and again whenever it is idle.
+bool Waiting(const std::string& err, std::size_t times) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = err.find("等待本工具的打印机", at)) != std::string::npos; ++at) {
+    ++count;
+  }
+  return count >= times;
+}
+
+// A run's story: each step waits for its condition, then acts once.
+struct Step {
+  std::function<bool(const std::string& err)> when;
+  std::function<void(pid_t child)> act;
+};
+
+RunOptions Story(std::vector<Step>& steps, std::size_t& done) {
+  RunOptions options;
+  options.whileRunning = [&steps, &done](const std::string& err, pid_t child) {
+    if (done < steps.size() && steps[done].when(err)) steps[done++].act(child);
+  };
+  return options;
+}
+
+std::function<bool(const std::string&)> After(std::chrono::milliseconds wait) {
+  auto since = std::make_shared<Clock::time_point>();
+  auto started = std::make_shared<bool>(false);
+  return [since, started, wait](const std::string&) {
+    if (!*started) {
+      *started = true;
+      *since = Clock::now();
+    }
+    return Clock::now() - *since >= wait;
+  };
+}
+
+// The result line of a printer: the time, its port, its node, the bytes sent, the message.
+bool ResultLine(const std::string& line, const std::string& port, const std::string& node,
+                std::size_t sent, std::size_t total, const std::string& message) {
+  static const std::regex time(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  )");
+  return std::regex_search(line, time) && Contains(line, "  " + port + "  " + node + "  ") &&
+         Contains(line, std::to_string(sent) + " / " + std::to_string(total) + " 字节") &&
+         Contains(line, message);
+}
+
+std::size_t CountMatching(const std::vector<std::string>& lines,
+                          const std::function<bool(const std::string&)>& match) {
+  std::size_t count = 0;
+  for (const std::string& line : lines) count += match(line) ? 1 : 0;
+  return count;
+}
+
+// ---- Printers plugged in while it runs. ----
+
+// Three printers one after another, then two at once, one of them failing mid-image, then the
+// first unplugged and plugged in again; Ctrl-C once all that is over.
+TEST(StationTest, ServesEachPlugOnceAndTellsEach) {
+  Image image(kImageBytes);
+  Bed bed;
+  std::vector<Attached*> printers(5, nullptr);
+  fake::Printer failing = Ours(3);
+  failing.failFrom = 2;
+  failing.failErrno = EIO;
+  fake::Printer replugged = Ours(0);
+  replugged.deviceNumber = 40;  // the kernel numbers each plug anew
+  std::vector<Step> steps = {
+      {[](const std::string& err) { return Waiting(err, 1); },
+       [&](pid_t) { printers[0] = &bed.Add(Ours(0)); }},
+      {[&](const std::string&) { return Whole(*printers[0], image); },
+       [&](pid_t) { printers[1] = &bed.Add(Ours(1)); }},
+      {[&](const std::string&) { return Whole(*printers[1], image); },
+       [&](pid_t) {
+         printers[2] = &bed.Add(Ours(2));
+         printers[3] = &bed.Add(failing);
+       }},
+      {[&](const std::string&) {
+         return Whole(*printers[2], image) && printers[3]->writeLengths.size() >= 3;
+       },
+       [&](pid_t) { bed.Unplug(0); }},
+      {After(kPastARescan), [&](pid_t) { printers[4] = &bed.Add(replugged); }},
+      {[&](const std::string&) { return Whole(*printers[4], image); }, [](pid_t) {}},
+      // Listed again and again, none of them is served a second time.
+      {After(2 * kPastARescan), [](pid_t child) { kill(child, SIGINT); }},
+  };
+  std::size_t done = 0;
+
+  const ToolRun run =
+      bed.RunTool({"--station", image.Path()}, ErrorStream::kPipe, Story(steps, done));
+
+  ASSERT_EQ(done, steps.size()) << run.err << run.out;
+  EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+  for (const std::size_t i : {0, 1, 2, 4}) {
+    EXPECT_TRUE(printers[i]->received == image.Bytes())
+        << i << ": " << printers[i]->received.size() << " bytes";
+    EXPECT_EQ(printers[i]->opens, 1) << i;
+  }
+  EXPECT_EQ(printers[3]->received.size(), 2 * kChunk);
+  EXPECT_EQ(printers[3]->opens, 1);
+
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_EQ(out.size(), 6U) << run.out;
+  const std::string sent = Text(transfer::kMsgSent);
+  const auto whole = [&](const char* port, const char* node) {
+    return [=, &sent](const std::string& line) {
+      return ResultLine(line, port, node, kImageBytes, kImageBytes, sent);
+    };
+  };
+  EXPECT_EQ(CountMatching(out, whole("USB000", "/dev/usb/lp0")), 2U) << run.out;
+  EXPECT_EQ(CountMatching(out, whole("USB001", "/dev/usb/lp1")), 1U) << run.out;
+  EXPECT_EQ(CountMatching(out, whole("USB002", "/dev/usb/lp2")), 1U) << run.out;
+  EXPECT_EQ(CountMatching(out,
+                          [](const std::string& line) {
+                            return ResultLine(line, "USB003", "/dev/usb/lp3", 2 * kChunk,
+                                              kImageBytes, Text(transfer::kMsgSendFailed));
+                          }),
+            1U)
+      << run.out;
+  EXPECT_EQ(out.back(), "tavi_marlo: 服务了 5 台打印机：4 台发送完整，1 台失败");
+}
+
+// Each served whole, Ctrl-C while idle: status 0; Ctrl-C with none served: status 0 too.
+TEST(StationTest, EndsWithZeroWhenEveryServedPrinterGotTheWholeFile) {
+  for (const unsigned count : {0U, 2U}) {
+    Image image(kImageBytes);
+    Bed bed;
+    std::vector<Attached*> printers;
+    std::vector<Step> steps = {
+        {[](const std::string& err) { return Waiting(err, 1); },
+         [&](pid_t) {
+           for (unsigned i = 0; i < count; ++i) printers.push_back(&bed.Add(Ours(i)));
+         }},
+        {[&](const std::string& err) { return count == 0 || Waiting(err, 2); },
+         [](pid_t child) { kill(child, SIGINT); }},
+    };
+    std::size_t done = 0;
+
+    const ToolRun run =
+        bed.RunTool({"--station", image.Path()}, ErrorStream::kPipe, Story(steps, done));
+
+    EXPECT_EQ(run.status, terminal::kSent) << count << ": " << run.err;
+    for (const Attached* printer : printers) EXPECT_TRUE(printer->received == image.Bytes());
+    const std::vector<std::string> out = Lines(run.out);
+    ASSERT_EQ(out.size(), count + 1) << run.out;
+    EXPECT_EQ(out.back(), "tavi_marlo: 服务了 " + std::to_string(count) + " 台打印机：" +
+                              std::to_string(count) + " 台发送完整，0 台失败");
+  }
+}
+
+// Ctrl-C during a slow printer's send: it ends after its chunk, counted as failed.
+TEST(StationTest, CtrlCLetsTheSendInFlightEndItsChunk) {
+  Image image(kImageBytes);
+  Bed bed;
+  fake::Printer slow = Ours(0);
+  slow.writeMilliseconds = 150;
+  Attached& printer = bed.Add(slow);
+  std::vector<Step> steps = {
+      {[&](const std::string&) { return printer.writeLengths.size() == 2; },
+       [](pid_t child) { kill(child, SIGINT); }},
+  };
+  std::size_t done = 0;
+
+  const ToolRun run =
+      bed.RunTool({"--station", image.Path()}, ErrorStream::kPipe, Story(steps, done));
+
+  EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+  EXPECT_EQ(printer.received.size(), 2 * kChunk);
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_EQ(out.size(), 2U) << run.out;
+  EXPECT_TRUE(ResultLine(out[0], "USB000", "/dev/usb/lp0", 2 * kChunk, kImageBytes,
+                         Text(transfer::kMsgStopped)))
+      << out[0];
+  EXPECT_EQ(out[1], "tavi_marlo: 服务了 1 台打印机：0 台发送完整，1 台失败");
+}
+
+// ---- The file. ----
+
+// Changed while it runs: no printer is taken after that, the one in flight ends.
+TEST(StationTest, AChangedFileStopsTakingPrinters) {
+  Image image(kImageBytes);
+  Bed bed;
+  Attached& first = bed.Add(Ours(0));
+  Attached* late = nullptr;
+  std::vector<Step> steps = {
+      {[&](const std::string&) { return Whole(first, image); },
+       [&](pid_t) {
+         image.Grow();
+         late = &bed.Add(Ours(1));
+       }},
+  };
+  std::size_t done = 0;
+
+  const ToolRun run =
+      bed.RunTool({"--station", image.Path()}, ErrorStream::kPipe, Story(steps, done));
+
+  EXPECT_EQ(run.status, terminal::kImageChanged) << run.err;
+  EXPECT_TRUE(Contains(run.err, image.Path() + "：固件文件在工作站运行时被改动了")) << run.err;
+  EXPECT_TRUE(first.received == image.Bytes());
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->opens, 0);
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_EQ(out.size(), 2U) << run.out;
+  EXPECT_EQ(out[1], "tavi_marlo: 服务了 1 台打印机：1 台发送完整，0 台失败");
+}
+
+// Refused before any printer is served, with a send's status.
+TEST(StationTest, RefusesAFileItCannotServeBeforeAnyPrinter) {
+  const struct {
+    const char* name;
+    std::function<std::string(const Image&)> file;
+    int status;
+    std::string errPart;
+  } cases[] = {
+      {"Missing", [](const Image& image) { return image.Folder() + "/missing.acl"; },
+       terminal::kFileNotOpened, Text(transfer::kMsgFileNotOpened)},
+      {"Folder", [](const Image& image) { return image.Folder(); }, terminal::kFileNotOpened,
+       "不是普通文件"},
+      {"Pipe",
+       [](const Image& image) {
+         const std::string path = image.Folder() + "/pipe.acl";
+         mkfifo(path.c_str(), 0600);
+         return path;
+       },
+       terminal::kFileNotOpened, "不是普通文件"},
+  };
+  for (const auto& c : cases) {
+    Image image(kImageBytes);
+    Bed bed;
+    Attached& printer = bed.Add(Ours(0));
+
+    const ToolRun run = bed.RunTool({"--station", c.file(image)}, ErrorStream::kPipe);
+
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+    EXPECT_TRUE(Contains(run.err, c.errPart)) << c.name << ": " << run.err;
+    EXPECT_EQ(printer.opens, 0) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+  }
+}
+
+}  // namespace
