@@ -295,12 +295,13 @@ class StationRun {
     const Printer& printer = served.sighting.printer;
     std::string message = report.message;
     std::replace(message.begin(), message.end(), '\n', ' ');
-    m_console.OutLine(TimeNow() + "  " + Utf8FromWide(printer.port.c_str()) + "  " +
-                      Utf8FromWide(printer.node.c_str()) + "  " + Format(Tr("序列号 %s"), "-") +
-                      "  " +
-                      Format(Tr("%llu / %llu 字节"), static_cast<unsigned long long>(report.sent),
-                             static_cast<unsigned long long>(report.total)) +
-                      "  " + message);
+    m_console.OutLine(
+        TimeNow() + "  " + Utf8FromWide(printer.port.c_str()) + "  " +
+        Utf8FromWide(printer.node.c_str()) + "  " +
+        Format(Tr("序列号 %s"), printer.serial.empty() ? "-" : printer.serial.c_str()) + "  " +
+        Format(Tr("%llu / %llu 字节"), static_cast<unsigned long long>(report.sent),
+               static_cast<unsigned long long>(report.total)) +
+        "  " + message);
     if (report.openError != 0) {
       m_console.ErrLine(std::string(kProgram) + ": " + report.openedName + ": " +
                         std::strerror(report.openError));

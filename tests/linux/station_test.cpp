@@ -128,7 +128,10 @@ std::function<bool(const std::string&)> After(std::chrono::milliseconds wait) {
 bool ResultLine(const std::string& line, const std::string& port, const std::string& node,
                 std::size_t sent, std::size_t total, const std::string& message) {
   static const std::regex time(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d  )");
-  return std::regex_search(line, time) && Contains(line, "  " + port + "  " + node + "  ") &&
+  // The bed's printers' serial numbers end in their port's number.
+  const std::string serial = "序列号 SIM000" + port.substr(port.size() - 1) + "  ";
+  return std::regex_search(line, time) &&
+         Contains(line, "  " + port + "  " + node + "  " + serial) &&
          Contains(line, std::to_string(sent) + " / " + std::to_string(total) + " 字节") &&
          Contains(line, message);
 }
