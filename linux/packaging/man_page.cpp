@@ -1,6 +1,7 @@
 // Writes, at build time, what the packages carry about the terminal program's command line: its
 // manual page and the dialog program's, each in both languages, and the bash completion's option
-// list, all from the tables that --help prints, so that they cannot drift apart.
+// list, all from the tables that --help prints and that --json writes by, so that they cannot
+// drift apart.
 //   tavi_man_page terminal|dialog|completion LANGUAGE CATALOGUES SUMMARY OUTPUT
 // LANGUAGE: a catalogue's language, or the texts' own (zh_CN); CATALOGUES: the folder that holds
 // the catalogues; SUMMARY: the NAME line's summary in that language.
@@ -11,6 +12,7 @@
 
 #include "linux/terminal/arguments.h"
 #include "linux/terminal/exit_status.h"
+#include "linux/terminal/result_json.h"
 #include "linux/language/language.h"
 
 namespace {
@@ -91,6 +93,16 @@ std::string TerminalPage(const std::string& summary) {
   page += Section(N_("退出状态"));
   for (const terminal::StatusRow& row : terminal::kStatusTable) {
     page += ".TP\n.B " + std::to_string(row.status) + "\n" + Roff(Tr(row.meaning)) + "\n";
+  }
+  page += Section(N_("JSON 输出")) + Roff(Tr(terminal::kJsonNote)) + "\n";
+  for (const terminal::ResultName& row : terminal::kResultNames) {
+    page += ".TP\n.B " + Roff(row.name) + "\n" + Roff(Tr(row.meaning)) + "\n";
+  }
+  page += ".PP\n" + Roff(Tr("outcome 的词，以及各自的退出状态：")) + "\n";
+  for (const terminal::EndingRow& row : terminal::kEndingTable) {
+    page += ".TP\n.B " + Roff(row.word) + "\n" +
+            Roff(Format(Tr("%s（退出状态 %d）"), Tr(row.meaning), static_cast<int>(row.status))) +
+            "\n";
   }
   page += Section(N_("参见")) + ".BR " + Roff(TAVI_DIALOG_PROGRAM) + " (1)\n";
   return page;

@@ -145,7 +145,7 @@ Arguments ParseArguments(int argc, const char* const* argv) {
       ((listed || help || version) && (parsed.fileGiven || parsed.station))) {
     return fail(Problem::kActionNotAlone);
   }
-  if (parsed.json && !listed) return fail(Problem::kJsonWithoutList);
+  if (parsed.json && !listed && !parsed.fileGiven) return fail(Problem::kJsonAlone);
   if (parsed.station && (parsed.portGiven || parsed.all)) {
     return fail(Problem::kStationWithTarget);
   }
@@ -176,8 +176,8 @@ std::string ProblemText(const Arguments& arguments) {
       return Format(Tr("只能给出一个固件文件：%s"), arguments.offending.c_str());
     case Problem::kActionNotAlone:
       return Tr("--list、--help、--version 只能单独使用");
-    case Problem::kJsonWithoutList:
-      return Tr("--json 只能与 --list 一起使用");
+    case Problem::kJsonAlone:
+      return Tr("--json 要与 --list 或一个固件文件一起使用");
     case Problem::kPortAndAll:
       return Tr("--port 和 --all 只能选一个");
     case Problem::kTargetWithoutFile:

@@ -21,7 +21,7 @@ struct Arguments {
     kUnexpectedValue,  // `offending`: the option's long name
     kSecondFile,       // `offending`: the second file
     kActionNotAlone,   // --list, --help or --version beside each other, a file or --station
-    kJsonWithoutList,
+    kJsonAlone,        // --json without --list or a file
     kPortAndAll,
     kTargetWithoutFile,  // --port or --all without a file
     kStationWithTarget,  // --station beside --port or --all
@@ -31,7 +31,7 @@ struct Arguments {
   bool verbose = false;
   bool all = false;      // send to every printer of this tool's identifiers at once
   bool station = false;  // serve each printer of this tool's identifiers as it comes
-  bool json = false;     // --list as one JSON document
+  bool json = false;     // --list as one JSON document; a send's results as JSON Lines
   bool portGiven = false;
   std::string port;  // the printer to send to: its port name or node
   bool fileGiven = false;
@@ -58,7 +58,10 @@ inline constexpr OptionRow kOptionTable[] = {
      language::N_("工作站：每台接上的本工具的打印机发送一次，可同时几台；拔下再接上的再发一次；"
                   "每台结束时一行结果，按 Ctrl-C 结束时一行总结")},
     {"-l", "--list", language::N_("列出 USB 打印机，并标出本工具升级的那几台，包括驱动没有接管的")},
-    {"-j", "--json", language::N_("与 --list 一起：输出一个 JSON 文档，供脚本读取")},
+    {"-j", "--json",
+     language::N_(
+         "供脚本读取：与 --list 一起，输出一个 JSON 文档；与固件文件一起，标准输出上每台打印机"
+         "一行 JSON（result 对象），其余的行都到标准错误")},
     {"-v", "--verbose", language::N_("在标准错误上输出所用打印机的设备路径")},
     {"-h", "--help", language::N_("显示本帮助")},
     {"-V", "--version", language::N_("显示版本")},
@@ -66,7 +69,7 @@ inline constexpr OptionRow kOptionTable[] = {
 
 // The forms of the command line, one per line, after the program's name: texts to look up.
 inline constexpr const char* kSynopsis[] = {
-    language::N_("[-v] [--port 名字 | --all] 固件文件"),
+    language::N_("[-v] [--json] [--port 名字 | --all] 固件文件"),
     language::N_("[-v] --station 固件文件"),
     language::N_("[-v]            （在桌面上打开升级对话框）"),
     "--list [--json] | --help | --version",
@@ -83,9 +86,9 @@ std::string Description();
 // long ones abbreviated to any unambiguous prefix, a value as "--port X", "--port=X", "-p X" or
 // "-pX", short ones grouped ("-va"), and "--" ending them. A second file, an unknown or ambiguous
 // option, a missing or unexpected value, a file beside --list, --help or --version, --json without
-// --list, --port or --all without a file or together, and --station without a file or beside
-// --port or --all are usage errors. Reads nothing but its
-// arguments and may be called any number of times.
+// --list or a file, --port or --all without a file or together, and --station without a file or
+// beside --port or --all are usage errors. Reads nothing but its arguments and may be called any
+// number of times.
 Arguments ParseArguments(int argc, const char* const* argv);
 
 // What a usage error's problem is, in a line for the user in the language spoken.

@@ -19,11 +19,17 @@ class Console {
   bool Err(const std::string& text);
   bool ErrLine(const std::string& text) { return Err(text + "\n"); }
 
+  // A line for the person at the terminal: on standard output, or on standard error once standard
+  // output is kept for JSON.
+  bool Tell(const std::string& line) { return m_outIsJson ? ErrLine(line) : OutLine(line); }
+  void KeepOutForJson() { m_outIsJson = true; }
+
   // True once a write to standard output has failed.
   bool OutFailed() const { return m_outFailed; }
 
  private:
   bool m_outFailed = false;
+  bool m_outIsJson = false;
 };
 
 // Writes all of `text` to `fd`, going on after interruptions and partial writes; false (errno

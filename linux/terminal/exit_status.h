@@ -1,5 +1,5 @@
 // The terminal program's exit statuses: 0 only for a sent image, one status for each other
-// outcome.
+// outcome; and the ways a send ends, each with the word that --json gives it.
 #pragma once
 
 #include "linux/language/language.h"
@@ -44,27 +44,80 @@ inline constexpr StatusRow kStatusTable[] = {
     {kImageChanged, language::N_("工作站运行时固件文件被改动了，它不再接受新的打印机")},
 };
 
-constexpr ExitStatus StatusOf(transfer::Outcome outcome) {
+// How one printer's send, or a command that chose no printer, ended: an outcome of the Upgrade
+// command, or one of the terminal program's own.
+enum class Ending {
+  kSent,
+  kNoFile,
+  kNoPrinter,
+  kDeviceNotOpened,
+  kFileNotOpened,
+  kNoMemory,
+  kSendFailed,
+  kStopped,
+  kFileReadError,
+  kEmptyFile,
+};
+
+struct EndingRow {
+  Ending ending;
+  const char* word;  // stable, in every language: the `outcome` of a --json result
+  ExitStatus status;
+  const char* meaning;  // for the manual page: a text to look up (Tr)
+};
+
+// One row per ending: the words' one home for the program, its manual page and its tests.
+inline constexpr EndingRow kEndingTable[] = {
+    {Ending::kSent, "sent", kSent, language::N_("固件文件已发送")},
+    {Ending::kNoFile, "no-file", kNoFile, language::N_("没有给出固件文件")},
+    {Ending::kNoPrinter, "no-printer", kNoPrinter, language::N_("未找到打印机")},
+    {Ending::kDeviceNotOpened, "device-not-opened", kDeviceNotOpened,
+     language::N_("打印机设备打开失败（没有权限，或另一个程序正在使用它）")},
+    {Ending::kFileNotOpened, "file-not-opened", kFileNotOpened, language::N_("固件文件打开失败")},
+    {Ending::kNoMemory, "no-memory", kNoMemory, language::N_("内存不足")},
+    {Ending::kSendFailed, "send-failed", kSendFailed,
+     language::N_("有一块没有完整写入打印机（例如打印机被拔下）")},
+    {Ending::kStopped, "stopped", kSendFailed,
+     language::N_("收到 Ctrl-C 或 SIGTERM，发完当前的一块后停止")},
+    {Ending::kFileReadError, "file-read-error", kFileReadError, language::N_("读取固件文件时出错")},
+    {Ending::kEmptyFile, "empty-file", kEmptyFile,
+     language::N_("固件文件是空的（0 字节），没有打开打印机")},
+};
+
+constexpr const EndingRow& RowOf(Ending ending) {
+  for (const EndingRow& row : kEndingTable) {
+    if (row.ending == ending) return row;
+  }
+  return kEndingTable[0];  // every ending has its row (a test holds it)
+}
+
+constexpr ExitStatus StatusOf(Ending ending) { return RowOf(ending).status; }
+constexpr const char* WordOf(Ending ending) { return RowOf(ending).word; }
+
+constexpr Ending EndingOf(transfer::Outcome outcome) {
   switch (outcome) {
     case transfer::Outcome::kSent:
-      return kSent;
+      return Ending::kSent;
     case transfer::Outcome::kNoFile:
-      return kNoFile;
+      return Ending::kNoFile;
     case transfer::Outcome::kNoDevice:
-      return kNoPrinter;
+      return Ending::kNoPrinter;
     case transfer::Outcome::kDeviceNotOpened:
-      return kDeviceNotOpened;
+      return Ending::kDeviceNotOpened;
     case transfer::Outcome::kFileNotOpened:
-      return kFileNotOpened;
+      return Ending::kFileNotOpened;
     case transfer::Outcome::kNoMemory:
-      return kNoMemory;
+      return Ending::kNoMemory;
     case transfer::Outcome::kSendFailed:
+      return Ending::kSendFailed;
     case transfer::Outcome::kStopped:
-      return kSendFailed;
+      return Ending::kStopped;
     case transfer::Outcome::kFileError:
-      return kFileReadError;
+      return Ending::kFileReadError;
   }
-  return kInternalError;
+  return Ending::kSendFailed;
 }
+
+constexpr ExitStatus StatusOf(transfer::Outcome outcome) { return StatusOf(EndingOf(outcome)); }
 
 }  // namespace terminal

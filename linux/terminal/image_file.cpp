@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include "linux/language/language.h"
-#include "linux/terminal/arguments.h"
 
 namespace terminal {
 
@@ -13,8 +12,7 @@ bool EmptyImage(const std::string& path) {
 }
 
 std::string EmptyImageMessage(const std::string& path) {
-  return std::string(kProgram) + ": " +
-         language::Format(language::Tr("%s：固件文件是空的（0 字节），没有可发送的内容"),
+  return language::Format(language::Tr("%s：固件文件是空的（0 字节），没有可发送的内容"),
                           path.c_str());
 }
 

@@ -9,7 +9,7 @@ namespace terminal {
 // to be upgrading. A pipe or a device, which reports no bytes either, is left to the send.
 bool EmptyImage(const std::string& path);
 
-// What the user is told of an empty image at `path`, in a line.
+// What the user is told of an empty image at `path`, in a line after the program's name.
 std::string EmptyImageMessage(const std::string& path);
 
 }  // namespace terminal

@@ -22,7 +22,7 @@ void TellReport(Console& console, const runner::Report& report, const std::strin
   std::string message = report.message;
   std::replace(message.begin(), message.end(), '\n', ' ');  // one line
   if (report.outcome == transfer::Outcome::kSent) {
-    console.OutLine(prefix + message);
+    console.Tell(prefix + message);
   } else {
     console.ErrLine(prefix + message);
   }
@@ -46,6 +46,13 @@ void TellReport(Console& console, const runner::Report& report, const std::strin
 
 std::string NoDeviceMessage() {
   return Tr(Utf8FromWide(transfer::MessageOf(transfer::Outcome::kNoDevice)).c_str());
+}
+
+runner::Report NoPrinterReport() {
+  runner::Report report;
+  report.outcome = transfer::Outcome::kNoDevice;
+  report.message = NoDeviceMessage();
+  return report;
 }
 
 void TellUnheld(Console& console, const std::vector<Printer>& printers) {

@@ -16,6 +16,8 @@ void TellReport(Console& console, const runner::Report& report, const std::strin
 
 // The message of there being no printer to send to.
 std::string NoDeviceMessage();
+// A report of there being none, for --json.
+runner::Report NoPrinterReport();
 
 // A printer of this tool's identifiers that is plugged in but that the driver does not hold
 // is not a cable to check: says which it is and what holds it.

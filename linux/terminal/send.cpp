@@ -1,11 +1,14 @@
 #include "linux/terminal/send.h"
 
+#include <string>
 #include <vector>
 
 #include "linux/terminal/exit_status.h"
 #include "linux/terminal/image_file.h"
 #include "linux/terminal/printer_choice.h"
 #include "linux/terminal/printer_list.h"
+#include "linux/terminal/report_wording.h"
+#include "linux/terminal/result_json.h"
 #include "linux/terminal/send_all.h"
 #include "linux/terminal/send_one.h"
 #include "linux/terminal/station.h"
@@ -15,10 +18,14 @@ namespace terminal {
 
 int Send(Console& console, platform::linux_os::LinuxPlatform& os,
          const platform::linux_os::Roots& roots, const Arguments& arguments) {
+  if (arguments.json) console.KeepOutForJson();
   // An empty path, and an empty image, are refused before any printer is looked for.
-  if (arguments.file.empty()) return SendOne(console, os, arguments, L"");
+  if (arguments.file.empty()) return SendOne(console, os, arguments, nullptr);
   if (EmptyImage(arguments.file)) {
-    console.ErrLine(EmptyImageMessage(arguments.file));
+    runner::Report report;
+    report.message = EmptyImageMessage(arguments.file);
+    console.ErrLine(std::string(kProgram) + ": " + report.message);
+    if (arguments.json) WriteResult(console, nullptr, Ending::kEmptyFile, report);
     return kEmptyFile;
   }
   if (arguments.station) return Station(console, os, roots, arguments);
@@ -26,9 +33,12 @@ int Send(Console& console, platform::linux_os::LinuxPlatform& os,
   const std::vector<Printer> printers = FindPrinters(os, roots);
   if (arguments.all) return SendAll(console, os, snapshot, arguments, printers);
   const Printer* chosen = ChoosePrinter(console, arguments, printers);
-  if (chosen == nullptr) return kNoPrinter;
+  if (chosen == nullptr) {
+    if (arguments.json) WriteResult(console, nullptr, Ending::kNoPrinter, NoPrinterReport());
+    return kNoPrinter;
+  }
   if (arguments.verbose) console.ErrLine(platform::linux_os::Utf8FromWide(chosen->node.c_str()));
-  return SendOne(console, os, arguments, chosen->port);
+  return SendOne(console, os, arguments, chosen);
 }
 
 }  // namespace terminal

@@ -12,6 +12,7 @@
 #include "linux/terminal/exit_status.h"
 #include "linux/terminal/progress_line.h"
 #include "linux/terminal/report_wording.h"
+#include "linux/terminal/result_json.h"
 #include "linux/terminal/stop_signals.h"
 #include "linux/terminal/terminal_sensing.h"
 #include "platform/linux/utf8.h"
@@ -53,6 +54,7 @@ int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
   if (ours.empty()) {
     console.ErrLine(NoDeviceMessage());
     TellUnheld(console, printers);
+    if (arguments.json) WriteResult(console, nullptr, Ending::kNoPrinter, NoPrinterReport());
     return kNoPrinter;
   }
   const std::unique_ptr<ProgressLine> progress = TerminalProgress(console);
@@ -88,17 +90,19 @@ int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
     const runner::Report& report = stream->send.Result();
     TellReport(console, report,
                language::Format(language::Tr("%s："), Named(stream->printer).c_str()));
-    if (report.outcome == transfer::Outcome::kSent) {
+    const Ending ending = EndingOf(report.outcome);
+    if (arguments.json) WriteResult(console, &stream->printer, ending, report);
+    if (ending == Ending::kSent) {
       ++sent;
     } else if (status == kSent) {
-      status = StatusOf(report.outcome);
+      status = StatusOf(ending);
     }
   }
   const std::string summary =
       std::string(kProgram) + ": " +
       language::Format(language::Tr("已发送到 %zu 台打印机中的 %zu 台"), streams.size(), sent);
   if (status == kSent) {
-    console.OutLine(summary);
+    console.Tell(summary);
   } else {
     console.ErrLine(summary);
   }

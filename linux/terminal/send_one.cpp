@@ -3,16 +3,20 @@
 #include "linux/terminal/exit_status.h"
 #include "linux/terminal/progress_watcher.h"
 #include "linux/terminal/report_wording.h"
+#include "linux/terminal/result_json.h"
 
 namespace terminal {
 
 int SendOne(Console& console, platform::linux_os::LinuxPlatform& os, const Arguments& arguments,
-            const std::wstring& port) {
+            const Printer* printer) {
   ProgressWatcher watcher(console);
-  const runner::Report report = runner::RunUpgrade(os, arguments.file, watcher, port);
+  const runner::Report report =
+      runner::RunUpgrade(os, arguments.file, watcher, printer == nullptr ? L"" : printer->port);
   watcher.Finish();
   TellReport(console, report, "");
-  return StatusOf(report.outcome);
+  const Ending ending = EndingOf(report.outcome);
+  if (arguments.json) WriteResult(console, printer, ending, report);
+  return StatusOf(ending);
 }
 
 }  // namespace terminal

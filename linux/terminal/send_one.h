@@ -1,17 +1,17 @@
 // One send to one printer, followed on the terminal.
 #pragma once
 
-#include <string>
-
 #include "linux/terminal/arguments.h"
 #include "linux/terminal/console.h"
+#include "linux/terminal/printer_list.h"
 #include "platform/linux/linux_platform.h"
 
 namespace terminal {
 
-// Sends the file over `os` to the printer of `port` (empty: none, for a file that is refused
-// before any printer is looked for) and tells the outcome. The program's exit status.
+// Sends the file over `os` to `printer` (null: none, for a file that is refused before any
+// printer is looked for) and tells the outcome, with --json also as its result. The program's
+// exit status.
 int SendOne(Console& console, platform::linux_os::LinuxPlatform& os, const Arguments& arguments,
-            const std::wstring& port);
+            const Printer* printer);
 
 }  // namespace terminal

@@ -1,14 +1,18 @@
-// The --list --json document of printers whose texts came from sysfs, of any bytes: it parses as
-// strict JSON, and each text reads back as it was written, a byte that is not UTF-8 as U+FFFD.
+// The --list --json document of printers whose texts came from sysfs, of any bytes, and a send's
+// result line: each parses as strict JSON, and each text reads back as it was written, a byte that
+// is not UTF-8 as U+FFFD.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "linux/terminal/json_text.h"
 #include "linux/terminal/printer_list.h"
+#include "linux/terminal/result_json.h"
 #include "platform/linux/utf8.h"
 #include "tests/fuzz/fields.h"
 #include "tests/fuzz/json_reader.h"
@@ -94,6 +98,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const json_reader::Value* bus = object.Member("bus");
       if (bus == nullptr || bus->text != std::to_string(printer.unheld.bus)) fuzz::Broken();
     }
+  }
+  // A send's result, of the first printer or of none.
+  runner::Report report;
+  report.message = in.ConsumeRandomLengthString(64);
+  report.openError = in.ConsumeIntegral<int>();
+  report.openedName = in.ConsumeRandomLengthString(32);
+  report.sent = in.ConsumeIntegral<std::uint64_t>();
+  report.total = in.ConsumeIntegral<std::uint64_t>();
+  const auto ending = terminal::kEndingTable[in.ConsumeIntegralInRange<std::size_t>(
+      0, std::size(terminal::kEndingTable) - 1)];
+  const terminal::Printer* printer = printers.empty() ? nullptr : &printers.front();
+  const std::string line = terminal::ResultJson(
+      printer, ending.ending, report,
+      std::chrono::system_clock::time_point(std::chrono::seconds(in.ConsumeIntegral<int>())));
+  if (line.empty() || line.back() != '\n' || line.find('\n') != line.size() - 1) fuzz::Broken();
+  const auto result = json_reader::Reader(line).Document();
+  if (!result || result->kind != json_reader::Value::Kind::kObject) fuzz::Broken();
+  const json_reader::Value* message = result->Member("message");
+  if (message == nullptr || message->kind != json_reader::Value::Kind::kString ||
+      message->text != ReadBack(report.message)) {
+    fuzz::Broken();
+  }
+  ExpectText(result->Member("serial"), printer == nullptr ? "" : printer->serial);
+  const json_reader::Value* word = result->Member("outcome");
+  const json_reader::Value* total = result->Member("total");
+  if (word == nullptr || word->text != ending.word || total == nullptr ||
+      total->text != std::to_string(report.total)) {
+    fuzz::Broken();
   }
   return 0;
 }

@@ -1,7 +1,10 @@
 // The terminal form's pieces: its command line, exit statuses and progress line.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,8 @@
 #include "linux/terminal/printer_choice.h"
 #include "linux/terminal/printer_list.h"
 #include "linux/terminal/progress_line.h"
+#include "linux/terminal/result_json.h"
+#include "tests/fuzz/json_reader.h"
 #include "transfer/outcome.h"
 
 namespace {
@@ -115,9 +120,15 @@ TEST(ArgumentsTest, GroupedAndAbbreviatedActionsAreTheirOwnForms) {
     Action action;
     bool json;
   } cases[] = {
-      {{"-lj"}, Action::kList, true},          {{"-jl"}, Action::kList, true},
-      {{"--li", "--js"}, Action::kList, true}, {{"--he"}, Action::kHelp, false},
-      {{"--versi"}, Action::kVersion, false},  {{"-vl"}, Action::kList, false},
+      {{"-lj"}, Action::kList, true},
+      {{"-jl"}, Action::kList, true},
+      {{"--li", "--js"}, Action::kList, true},
+      {{"--he"}, Action::kHelp, false},
+      {{"--versi"}, Action::kVersion, false},
+      {{"-vl"}, Action::kList, false},
+      {{"-j", "fw.acl"}, Action::kUpgrade, true},
+      {{"-aj", "fw.acl"}, Action::kUpgrade, true},
+      {{"fw.acl", "--js"}, Action::kUpgrade, true},
   };
   for (const auto& c : cases) {
     const Arguments parsed = Parse(c.argv);
@@ -150,7 +161,8 @@ TEST(ArgumentsTest, NamesEachUsageProblemAndWhatItConcerns) {
       {{"-l", "-h"}, Problem::kActionNotAlone, ""},
       {{"-lV"}, Problem::kActionNotAlone, ""},
       {{"--list", "fw.acl"}, Problem::kActionNotAlone, ""},
-      {{"-j", "fw.acl"}, Problem::kJsonWithoutList, ""},
+      {{"-j"}, Problem::kJsonAlone, ""},
+      {{"--json", "-v"}, Problem::kJsonAlone, ""},
       {{"-a", "-p", "USB001", "fw.acl"}, Problem::kPortAndAll, ""},
       {{"--all"}, Problem::kTargetWithoutFile, ""},
       {{"--port=USB001"}, Problem::kTargetWithoutFile, ""},
@@ -258,6 +270,96 @@ TEST(ExitStatusTest, EachOutcomeHasItsOwnStatus) {
   for (const auto& c : cases) EXPECT_EQ(terminal::StatusOf(c.first), c.second);
   int expected = 0;
   for (const terminal::StatusRow& row : terminal::kStatusTable) EXPECT_EQ(row.status, expected++);
+}
+
+// The words --json gives each ending: part of the program's interface, spelled here once more.
+TEST(ExitStatusTest, EachEndingHasItsWordAndStatus) {
+  using terminal::Ending;
+  const struct {
+    Ending ending;
+    const char* word;
+    int status;
+  } cases[] = {
+      {Ending::kSent, "sent", 0},
+      {Ending::kNoFile, "no-file", 3},
+      {Ending::kNoPrinter, "no-printer", 4},
+      {Ending::kDeviceNotOpened, "device-not-opened", 5},
+      {Ending::kFileNotOpened, "file-not-opened", 6},
+      {Ending::kNoMemory, "no-memory", 7},
+      {Ending::kSendFailed, "send-failed", 8},
+      {Ending::kStopped, "stopped", 8},
+      {Ending::kFileReadError, "file-read-error", 9},
+      {Ending::kEmptyFile, "empty-file", 10},
+  };
+  ASSERT_EQ(std::size(terminal::kEndingTable), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(terminal::kEndingTable[i].ending, cases[i].ending) << cases[i].word;
+    EXPECT_STREQ(terminal::WordOf(cases[i].ending), cases[i].word);
+    EXPECT_EQ(terminal::StatusOf(cases[i].ending), cases[i].status) << cases[i].word;
+  }
+  EXPECT_EQ(terminal::EndingOf(transfer::Outcome::kStopped), Ending::kStopped);
+  EXPECT_EQ(terminal::EndingOf(transfer::Outcome::kNoDevice), Ending::kNoPrinter);
+}
+
+TEST(ResultJsonTest, ReadsBackAsWrittenWithNullsWhereThereIsNone) {
+  terminal::Printer printer;
+  printer.port = L"USB002";
+  printer.node = L"/dev/usb/lp2";
+  printer.instanceId = L"USB\\VID_0525&PID_A4A8\\SN\"1";
+  printer.serial = "SN\"1\xff";  // as the printer gives it: not UTF-8
+  runner::Report refused;
+  refused.outcome = transfer::Outcome::kDeviceNotOpened;
+  refused.message = "line one\nline two";
+  refused.openError = EACCES;
+  refused.openedName = "/dev/usb/lp2";
+  refused.total = 0;
+  const std::string json = terminal::ResultJson(&printer, terminal::Ending::kDeviceNotOpened,
+                                                refused, std::chrono::system_clock::time_point{});
+  ASSERT_EQ(json.back(), '\n');
+  EXPECT_EQ(json.find('\n'), json.size() - 1);  // one line
+  const auto object = json_reader::Reader(json).Document();
+  ASSERT_TRUE(object) << json;
+  const auto text = [&object](const char* name) {
+    const json_reader::Value* value = object->Member(name);
+    return value == nullptr ? std::string("<absent>") : value->text;
+  };
+  ASSERT_EQ(object->members.size(), std::size(terminal::kResultNames));
+  for (std::size_t i = 0; i < object->members.size(); ++i) {
+    EXPECT_EQ(object->members[i].first, terminal::kResultNames[i].name);
+  }
+  EXPECT_EQ(text("type"), "result");
+  EXPECT_EQ(text("time"), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(text("port"), "USB002");
+  EXPECT_EQ(text("instance_id"), "USB\\VID_0525&PID_A4A8\\SN\"1");
+  EXPECT_EQ(text("serial"), "SN\"1\xef\xbf\xbd");
+  EXPECT_EQ(text("outcome"), "device-not-opened");
+  EXPECT_EQ(text("status"), "5");
+  EXPECT_EQ(text("sent"), "0");
+  EXPECT_EQ(text("message"), "line one\nline two");
+  const json_reader::Value* error = object->Member("error");
+  ASSERT_NE(error, nullptr);
+  ASSERT_NE(error->Member("name"), nullptr);
+  EXPECT_EQ(error->Member("name")->text, "EACCES");
+  EXPECT_EQ(error->Member("text")->text, std::strerror(EACCES));
+  EXPECT_EQ(error->Member("path")->text, "/dev/usb/lp2");
+
+  runner::Report sent;
+  sent.outcome = transfer::Outcome::kSent;
+  sent.message = "ok";
+  sent.sent = sent.total = 5000000000ULL;  // beyond 32 bits
+  const auto none =
+      json_reader::Reader(
+          terminal::ResultJson(nullptr, terminal::Ending::kSent, sent,
+                               std::chrono::system_clock::time_point{std::chrono::seconds(86399)}))
+          .Document();
+  ASSERT_TRUE(none);
+  for (const char* name : {"port", "node", "instance_id", "serial", "error"}) {
+    ASSERT_NE(none->Member(name), nullptr) << name;
+    EXPECT_EQ(none->Member(name)->kind, json_reader::Value::Kind::kNull) << name;
+  }
+  EXPECT_EQ(none->Member("time")->text, "1970-01-01T23:59:59Z");
+  EXPECT_EQ(none->Member("total")->text, "5000000000");
+  EXPECT_EQ(none->Member("status")->text, "0");
 }
 
 TEST(ProgressLineTest, FormatsSizesRateAndTimeLeft) {

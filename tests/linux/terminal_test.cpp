@@ -342,6 +342,238 @@ TEST_P(OutcomeTest, TellsItsMessageAndExitsWithItsStatus) {
 INSTANTIATE_TEST_SUITE_P(Umockdev, OutcomeTest, ::testing::ValuesIn(kOutcomes),
                          test_support::ByName());
 
+// ---- --json with a send: standard output is JSON Lines, one result per printer, nothing else.
+// ----
+
+// Python's json module reads standard output line by line (each line one object, nothing else
+// there, every result with each of its names and a time of the form written), and `check`, a
+// Python expression over the list `results`, holds.
+bool JsonLinesHold(const std::string& out, const std::string& check) {
+  char folder[] = "/tmp/tavi-json-lines-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;
+  const std::string lines = std::string(folder) + "/out.jsonl";
+  const std::string script = std::string(folder) + "/check.py";
+  std::ofstream(lines, std::ios::binary) << out;
+  std::ofstream(script)
+      << "import json, re, sys\n"
+         "text = open(sys.argv[1], encoding='utf-8').read()\n"
+         "assert text == '' or text.endswith('\\n'), 'a line without its end'\n"
+         "results = [json.loads(line) for line in text.split('\\n')[:-1]]\n"
+         "names = {'type', 'time', 'port', 'node', 'instance_id', 'serial', 'sent', 'total',\n"
+         "         'outcome', 'status', 'message', 'error'}\n"
+         "for r in results:\n"
+         "    assert type(r) is dict and r['type'] == 'result' and set(r) == names, r\n"
+         "    assert re.fullmatch(r'\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ', r['time']), r\n"
+         "    assert type(r['message']) is str and r['message'] != '', r\n"
+         "    e = r['error']\n"
+         "    assert e is None or (set(e) == {'name', 'text', 'path'} and "
+         "e['name'].startswith('E')), r\n"
+         "sys.exit(0 if ("
+      << check << ") else 1)\n";
+  const int status = std::system(("python3 " + script + " " + lines).c_str());
+  std::filesystem::remove_all(folder);
+  return status == 0;
+}
+
+struct JsonCase {
+  std::string name;
+  std::vector<fake::Printer> printers;
+  bool removeNode;                     // printer 0's device node is gone
+  std::vector<std::string> arguments;  // the placeholders of Outcome's
+  int status;
+  std::string check;  // over `results`; "IMAGE" and "MISSING" stand for their paths
+};
+void PrintTo(const JsonCase& c, std::ostream* out) { *out << c.name; }
+
+fake::Printer WithDeviceId(unsigned number, const std::string& deviceId) {
+  fake::Printer printer = fake::Ours(number, "USB" + std::to_string(number));
+  printer.ieee1284Id = deviceId;
+  return printer;
+}
+
+const std::vector<JsonCase> kJsonCases = {
+    {"Sent",
+     {fake::Printer{}},
+     false,
+     {"--json", "IMAGE"},
+     terminal::kSent,
+     "len(results) == 1 and results[0]['outcome'] == 'sent' and results[0]['status'] == 0 and "
+     "results[0]['port'] == 'USB000' and results[0]['node'] == '/dev/usb/lp0' and "
+     "results[0]['instance_id'] == 'USB\\\\VID_0525&PID_A4A8\\\\SIM0001' and "
+     "results[0]['serial'] == 'SIM0001' and results[0]['sent'] == results[0]['total'] == 200000 "
+     "and results[0]['error'] is None"},
+    {"SentVerbose",
+     {fake::Printer{}},
+     false,
+     {"-v", "IMAGE", "-j"},
+     terminal::kSent,
+     "[r['outcome'] for r in results] == ['sent']"},
+    {"SerialOfTheDeviceId",
+     {WithDeviceId(0, "MFG:Maker;MDL:P58;SERIALNUMBER:ID-7;")},
+     false,
+     {"--json", "IMAGE"},
+     terminal::kSent,
+     "[r['serial'] for r in results] == ['ID-7']"},
+    {"NoPrinter",
+     {},
+     false,
+     {"--json", "IMAGE"},
+     terminal::kNoPrinter,
+     "len(results) == 1 and results[0]['outcome'] == 'no-printer' and "
+     "results[0]['status'] == 4 and results[0]['port'] is None and results[0]['node'] is None "
+     "and results[0]['serial'] is None and results[0]['sent'] == 0"},
+    {"PortOfAnotherPrinter",
+     {Other(0, "04b8", "a4a8")},
+     false,
+     {"--json", "--port", "USB000", "IMAGE"},
+     terminal::kNoPrinter,
+     "[(r['outcome'], r['port']) for r in results] == [('no-printer', None)]"},
+    {"DeviceNodeGone",
+     {fake::Printer{}},
+     true,
+     {"--json", "IMAGE"},
+     terminal::kDeviceNotOpened,
+     "len(results) == 1 and results[0]['outcome'] == 'device-not-opened' and "
+     "results[0]['status'] == 5 and results[0]['port'] == 'USB000' and "
+     "results[0]['error']['name'] == 'ENOENT' and results[0]['error']['path'] == '/dev/usb/lp0'"},
+    {"MissingFile",
+     {fake::Printer{}},
+     false,
+     {"--json", "MISSING"},
+     terminal::kFileNotOpened,
+     "len(results) == 1 and results[0]['outcome'] == 'file-not-opened' and "
+     "results[0]['status'] == 6 and results[0]['error']['name'] == 'ENOENT' and "
+     "results[0]['error']['path'] == 'MISSING'"},
+    {"NamedPipe",
+     {fake::Printer{}},
+     false,
+     {"--json", "FIFO"},
+     terminal::kFileNotOpened,
+     "[(r['outcome'], r['status']) for r in results] == [('file-not-opened', 6)]"},
+    {"EmptyFile",
+     {fake::Printer{}},
+     false,
+     {"--json", "EMPTY"},
+     terminal::kEmptyFile,
+     "len(results) == 1 and results[0]['outcome'] == 'empty-file' and "
+     "results[0]['status'] == 10 and results[0]['port'] is None and results[0]['error'] is None"},
+    {"EmptyFileToAll",
+     {fake::Printer{}},
+     false,
+     {"--json", "--all", "EMPTY"},
+     terminal::kEmptyFile,
+     "[r['outcome'] for r in results] == ['empty-file']"},
+    {"NoFile",
+     {fake::Printer{}},
+     false,
+     {"--json", ""},
+     terminal::kNoFile,
+     "[(r['outcome'], r['status'], r['port']) for r in results] == [('no-file', 3, None)]"},
+    {"UnpluggedMidImage",
+     {FailFrom(1, ENODEV)},
+     false,
+     {"--json", "IMAGE"},
+     terminal::kSendFailed,
+     "len(results) == 1 and results[0]['outcome'] == 'send-failed' and "
+     "results[0]['status'] == 8 and results[0]['sent'] == 65536 and "
+     "results[0]['total'] == 200000 and results[0]['error'] is None"},
+    {"AllTwo",
+     {fake::Ours(0, "S0"), fake::Ours(1, "S1")},
+     false,
+     {"--all", "--json", "IMAGE"},
+     terminal::kSent,
+     "[(r['port'], r['serial'], r['outcome'], r['sent']) for r in results] == "
+     "[('USB000', 'S0', 'sent', 200000), ('USB001', 'S1', 'sent', 200000)]"},
+    {"AllOneFails",
+     {FailFrom(1, ENODEV), fake::Ours(1, "S1")},
+     false,
+     {"--all", "--json", "IMAGE"},
+     terminal::kSendFailed,
+     "[(r['port'], r['outcome'], r['status']) for r in results] == "
+     "[('USB000', 'send-failed', 8), ('USB001', 'sent', 0)]"},
+    {"AllNone",
+     {Other(0, "04b8", "a4a8")},
+     false,
+     {"--all", "--json", "IMAGE"},
+     terminal::kNoPrinter,
+     "[(r['outcome'], r['port']) for r in results] == [('no-printer', None)]"},
+    // A usage error is the command line's, told on standard error: no result.
+    {"UsageError",
+     {fake::Printer{}},
+     false,
+     {"--json", "--force", "IMAGE"},
+     terminal::kUsage,
+     "results == []"},
+    {"JsonAlone", {fake::Printer{}}, false, {"--json"}, terminal::kUsage, "results == []"},
+};
+
+class JsonResultTest : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P(JsonResultTest, StandardOutputIsOneResultPerPrinterAndNothingElse) {
+  const JsonCase& c = GetParam();
+  Folder folder;
+  const std::string image = folder.Image(200000);
+  Bed bed;
+  std::vector<Attached*> printers;
+  for (const fake::Printer& printer : c.printers) printers.push_back(&bed.Add(printer));
+  if (c.removeNode) bed.RemoveNode(0);
+  std::vector<std::string> arguments = c.arguments;
+  for (std::string& argument : arguments) {
+    if (argument == "IMAGE") argument = image;
+    if (argument == "MISSING") argument = folder.Missing();
+    if (argument == "EMPTY") argument = folder.Empty();
+    if (argument == "FIFO") argument = folder.Fifo();
+  }
+  std::string check = c.check;
+  if (const std::size_t at = check.find("'MISSING'"); at != std::string::npos) {
+    check.replace(at + 1, 7, folder.Missing());
+  }
+
+  const ToolRun run = bed.RunTool(arguments, ErrorStream::kPipe);
+
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_TRUE(JsonLinesHold(run.out, check)) << check << "\n" << run.out;
+  // The person's lines are all on standard error.
+  if (c.status == terminal::kSent) {
+    EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgSent))) << run.err;
+    EXPECT_TRUE(Contains(run.out, "\"message\": \"" + Text(transfer::kMsgSent) + "\"")) << run.out;
+    for (const Attached* printer : printers) EXPECT_EQ(printer->received, ReadAll(image));
+  }
+  if (c.status == terminal::kEmptyFile && !printers.empty()) {
+    EXPECT_EQ(printers[0]->opens, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Umockdev, JsonResultTest, ::testing::ValuesIn(kJsonCases),
+                         test_support::ByName());
+
+// Ctrl-C: the result says how far the send came; the progress line stays on the terminal.
+TEST(JsonStopTest, AStoppedSendIsAResultOfItsOwn) {
+  Folder folder;
+  const std::string image = folder.Image(std::size_t{2} << 20);
+  Bed bed;
+  Attached& printer = bed.Add(fake::Printer{});
+  bool signalled = false;
+  RunOptions options;
+  options.onWrite = [&signalled](const Attached& p, pid_t child) {
+    if (signalled || p.writeLengths.size() < 3) return;
+    signalled = true;
+    kill(child, SIGINT);
+  };
+
+  const ToolRun run = bed.RunTool({"--json", image}, ErrorStream::kTerminal, options);
+
+  EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+  EXPECT_TRUE(Contains(run.err, "%")) << run.err;  // the progress line
+  EXPECT_TRUE(JsonLinesHold(run.out,
+                            "len(results) == 1 and results[0]['outcome'] == 'stopped' and "
+                            "results[0]['status'] == 8 and results[0]['sent'] == " +
+                                std::to_string(printer.received.size()) +
+                                " and results[0]['sent'] % 65536 == 0 and "
+                                "0 < results[0]['sent'] < results[0]['total'] == 2097152"))
+      << run.out;
+}
+
 // ---- The language: the locale's, whatever the test runs in; the same status and bytes. ----
 
 struct LocaleCase {

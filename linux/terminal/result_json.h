@@ -1,0 +1,58 @@
+// --json with a send: standard output carries JSON Lines, one `result` object for each printer
+// sent to, or one for a command that chose none.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "linux/language/language.h"
+#include "linux/runner/runner.h"
+#include "linux/terminal/console.h"
+#include "linux/terminal/exit_status.h"
+#include "linux/terminal/printer_list.h"
+
+namespace terminal {
+
+struct ResultName {
+  const char* name;
+  const char* meaning;  // for the manual page: a text to look up (Tr)
+};
+
+// The names of a `result` object, in the order written: their one home for the writer and the
+// manual page.
+inline constexpr ResultName kResultNames[] = {
+    {"type", language::N_("对象的种类：result")},
+    {"time", language::N_("这台打印机的发送结束的时间（UTC，ISO 8601，到秒）")},
+    {"port", language::N_("打印机的端口名；没有选定打印机时为 null")},
+    {"node", language::N_("打印机的设备节点；没有选定打印机时为 null")},
+    {"instance_id", language::N_("打印机的实例标识；没有时为 null")},
+    {"serial",
+     language::N_("打印机的序列号，取自它的 IEEE 1284 设备标识（SN、SERN 或 SERIALNUMBER），"
+                  "否则取自它的 USB 描述符；没有时为 null")},
+    {"sent", language::N_("已发送的字节数")},
+    {"total", language::N_("固件文件的字节数；文件没有打开时为 0")},
+    {"outcome", language::N_("结果的词，见下文")},
+    {"status", language::N_("这一结果的退出状态")},
+    {"message", language::N_("告诉用户的那一行，用所说的语言")},
+    {"error",
+     language::N_("打开失败时系统给出的原因：name（errno 的名字，如 EACCES）、text（它的说明）、"
+                  "path（所打开的路径）；否则为 null")},
+};
+
+// What --json gives with a send: for --help's neighbour, the manual page.
+inline constexpr const char* kJsonNote = language::N_(
+    "带 --json 发送时，标准输出上只有 JSON Lines：每台打印机一行 result 对象，按端口的顺序；"
+    "没有选定打印机时（没有打印机、空文件、没有给出文件）也有一行，其 port 和 node 为 null。"
+    "用法错误不输出 JSON。进度行只在终端上，在标准错误上；其余给人看的行也都在标准错误上。");
+
+// One `result` object and its line's end, its names those of kResultNames: the printer's (null
+// when `printer` is, or where it has none), `when` (UTC, to the second), the ending's word and
+// exit status, and for a failed open that the system refused, its errno, else null.
+std::string ResultJson(const Printer* printer, Ending ending, const runner::Report& report,
+                       std::chrono::system_clock::time_point when);
+
+// Writes the result of now on standard output.
+void WriteResult(Console& console, const Printer* printer, Ending ending,
+                 const runner::Report& report);
+
+}  // namespace terminal
