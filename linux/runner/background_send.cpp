@@ -22,11 +22,12 @@ class BackgroundSend::Follower final : public Watcher {
 
 BackgroundSend::BackgroundSend(platform::linux_os::LinuxPlatform& os, std::string path,
                                std::wstring port, std::function<bool()> stopRequested,
-                               std::function<void()> ended)
+                               std::function<void()> ended, Mode mode)
     : m_worker([this, &os, path = std::move(path), port = std::move(port),
-                stopRequested = std::move(stopRequested), ended = std::move(ended)]() mutable {
+                stopRequested = std::move(stopRequested), ended = std::move(ended),
+                mode]() mutable {
         Follower follower(*this, std::move(stopRequested));
-        m_report = RunUpgrade(os, path, follower, port);
+        m_report = RunUpgrade(os, path, follower, port, mode);
         m_done.store(true);
         if (ended) ended();
       }) {}

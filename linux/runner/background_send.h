@@ -14,11 +14,12 @@ namespace runner {
 
 class BackgroundSend {
  public:
-  // Starts RunUpgrade over `os`, which the worker has to itself until it has ended, with `path`
-  // and `port` as it takes them. `stopRequested` is asked before each chunk (none: never stops);
-  // `ended` is called on the worker as its last act (may be empty).
+  // Starts RunUpgrade over `os`, which the worker has to itself until it has ended, with `path`,
+  // `port` and `mode` as it takes them. `stopRequested` is asked before each chunk (none: never
+  // stops); `ended` is called on the worker as its last act (may be empty).
   BackgroundSend(platform::linux_os::LinuxPlatform& os, std::string path, std::wstring port,
-                 std::function<bool()> stopRequested, std::function<void()> ended = {});
+                 std::function<bool()> stopRequested, std::function<void()> ended = {},
+                 Mode mode = Mode::kSend);
   ~BackgroundSend();  // waits for the worker
   BackgroundSend(const BackgroundSend&) = delete;
   BackgroundSend& operator=(const BackgroundSend&) = delete;

@@ -4,6 +4,7 @@
 
 #include "framework/file.h"
 #include "linux/language/language.h"
+#include "platform/forwarding_platform.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/utf8.h"
 #include "transfer/upgrade.h"
@@ -39,19 +40,35 @@ class Sink final : public transfer::MessageSink {
   Report& m_report;
 };
 
+// The platform of a dry run: the printer's writes are taken whole and go nowhere.
+class DryRun final : public platform::ForwardingPlatform {
+ public:
+  using ForwardingPlatform::ForwardingPlatform;
+
+  BOOL WriteFile(HANDLE /*file*/, const void* /*buffer*/, DWORD toWrite, DWORD* written,
+                 OVERLAPPED* /*overlapped*/) override {
+    if (written != nullptr) *written = toWrite;
+    return TRUE;
+  }
+  BOOL DrainDevice(HANDLE /*device*/) override { return TRUE; }
+};
+
 }  // namespace
 
 Report RunUpgrade(platform::linux_os::LinuxPlatform& os, const std::string& path, Watcher& watcher,
-                  const std::wstring& port) {
+                  const std::wstring& port, Mode mode) {
   Report report;
   Sink sink(watcher, report);
   try {
     const platform::linux_os::PrinterSnapshot snapshot(os.Printers());
     const std::wstring firmwarePath = platform::linux_os::WideFromUtf8(path);
+    DryRun dryRun(os);
+    platform::Platform& seam =
+        mode == Mode::kDryRun ? static_cast<platform::Platform&>(dryRun) : os;
     if (port.empty() || firmwarePath.empty()) {
-      transfer::Upgrade(os, firmwarePath.c_str(), sink);
+      transfer::Upgrade(seam, firmwarePath.c_str(), sink);
     } else {
-      transfer::UpgradePort(os, firmwarePath.c_str(), port.c_str(), sink);
+      transfer::UpgradePort(seam, firmwarePath.c_str(), port.c_str(), sink);
     }
     if (report.outcome == transfer::Outcome::kDeviceNotOpened ||
         report.outcome == transfer::Outcome::kFileNotOpened) {

@@ -36,12 +36,18 @@ struct Report {
   std::uint64_t total = 0;
 };
 
+// What a run does with the printer. A dry run resolves all that a send does, in its order (the
+// printer's lock and node, the file opened and read chunk by chunk to its end, its length, the
+// buffer), but takes each write as written without it reaching the printer, so that it ends as
+// the send would up to its first write, and with the file's errors beyond.
+enum class Mode { kSend, kDryRun };
+
 // Runs the Upgrade command over `os` with `path` (UTF-8, as given): to the printer that the command
 // finds itself, or, with `port`, to the printer of that port name, which the caller chose among
 // those of the wanted identifiers. The send goes over one listing of the printers: the snapshot
 // the caller holds on `os`, or one of its own. Several may run at once, each on a thread and over
 // a platform object of its own.
 Report RunUpgrade(platform::linux_os::LinuxPlatform& os, const std::string& path, Watcher& watcher,
-                  const std::wstring& port = std::wstring());
+                  const std::wstring& port = std::wstring(), Mode mode = Mode::kSend);
 
 }  // namespace runner

@@ -114,6 +114,9 @@ Arguments ParseArguments(int argc, const char* const* argv) {
       case 's':
         parsed.station = true;
         break;
+      case 'n':
+        parsed.dryRun = true;
+        break;
       case 'j':
         parsed.json = true;
         break;
@@ -150,6 +153,8 @@ Arguments ParseArguments(int argc, const char* const* argv) {
     return fail(Problem::kStationWithTarget);
   }
   if (parsed.station && !parsed.fileGiven) return fail(Problem::kStationWithoutFile);
+  if (parsed.dryRun && parsed.station) return fail(Problem::kDryRunAndStation);
+  if (parsed.dryRun && !parsed.fileGiven) return fail(Problem::kDryRunWithoutFile);
   if (parsed.portGiven && parsed.all) return fail(Problem::kPortAndAll);
   if ((parsed.portGiven || parsed.all) && !parsed.fileGiven) {
     return fail(Problem::kTargetWithoutFile);
@@ -186,6 +191,10 @@ std::string ProblemText(const Arguments& arguments) {
       return Tr("--station 不能与 --port 或 --all 一起使用");
     case Problem::kStationWithoutFile:
       return Tr("--station 要与一个固件文件一起使用");
+    case Problem::kDryRunWithoutFile:
+      return Tr("--dry-run 要与一个固件文件一起使用");
+    case Problem::kDryRunAndStation:
+      return Tr("--dry-run 和 --station 只能选一个");
   }
   return "";
 }

@@ -25,12 +25,15 @@ struct Arguments {
     kPortAndAll,
     kTargetWithoutFile,  // --port or --all without a file
     kStationWithTarget,  // --station beside --port or --all
-    kStationWithoutFile
+    kStationWithoutFile,
+    kDryRunWithoutFile,
+    kDryRunAndStation
   };
   Action action = Action::kUpgrade;
   bool verbose = false;
   bool all = false;      // send to every printer of this tool's identifiers at once
   bool station = false;  // serve each printer of this tool's identifiers as it comes
+  bool dryRun = false;   // resolve all that the send would, sending nothing
   bool json = false;     // --list as one JSON document; a send's results as JSON Lines
   bool portGiven = false;
   std::string port;  // the printer to send to: its port name or node
@@ -57,6 +60,9 @@ inline constexpr OptionRow kOptionTable[] = {
     {"-s", "--station",
      language::N_("工作站：每台接上的本工具的打印机发送一次，可同时几台；拔下再接上的再发一次；"
                   "每台结束时一行结果，按 Ctrl-C 结束时一行总结")},
+    {"-n", "--dry-run",
+     language::N_("试运行：像发送一样选定打印机，打开、锁定再释放它的节点，打开并读完固件文件，"
+                  "说明会把什么发送到哪里，但什么也不写入；退出状态与发送到第一次写入为止的相同")},
     {"-l", "--list", language::N_("列出 USB 打印机，并标出本工具升级的那几台，包括驱动没有接管的")},
     {"-j", "--json",
      language::N_(
@@ -69,7 +75,7 @@ inline constexpr OptionRow kOptionTable[] = {
 
 // The forms of the command line, one per line, after the program's name: texts to look up.
 inline constexpr const char* kSynopsis[] = {
-    language::N_("[-v] [--json] [--port 名字 | --all] 固件文件"),
+    language::N_("[-v] [--json] [--dry-run] [--port 名字 | --all] 固件文件"),
     language::N_("[-v] --station 固件文件"),
     language::N_("[-v]            （在桌面上打开升级对话框）"),
     "--list [--json] | --help | --version",
@@ -86,9 +92,9 @@ std::string Description();
 // long ones abbreviated to any unambiguous prefix, a value as "--port X", "--port=X", "-p X" or
 // "-pX", short ones grouped ("-va"), and "--" ending them. A second file, an unknown or ambiguous
 // option, a missing or unexpected value, a file beside --list, --help or --version, --json without
-// --list or a file, --port or --all without a file or together, and --station without a file or
-// beside --port or --all are usage errors. Reads nothing but its arguments and may be called any
-// number of times.
+// --list or a file, --port or --all without a file or together, --station without a file or
+// beside --port or --all, and --dry-run without a file or with --station are usage errors. Reads
+// nothing but its arguments and may be called any number of times.
 Arguments ParseArguments(int argc, const char* const* argv);
 
 // What a usage error's problem is, in a line for the user in the language spoken.

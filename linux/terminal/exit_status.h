@@ -57,6 +57,7 @@ enum class Ending {
   kStopped,
   kFileReadError,
   kEmptyFile,
+  kDryRun,  // as far as a send's first write, and the file read to its end; nothing sent
 };
 
 struct EndingRow {
@@ -82,6 +83,8 @@ inline constexpr EndingRow kEndingTable[] = {
     {Ending::kFileReadError, "file-read-error", kFileReadError, language::N_("读取固件文件时出错")},
     {Ending::kEmptyFile, "empty-file", kEmptyFile,
      language::N_("固件文件是空的（0 字节），没有打开打印机")},
+    {Ending::kDryRun, "dry-run", kSent,
+     language::N_("试运行（--dry-run）走到了发送的第一次写入，也读完了固件文件；什么也没有发送")},
 };
 
 constexpr const EndingRow& RowOf(Ending ending) {

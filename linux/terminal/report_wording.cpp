@@ -18,6 +18,17 @@ using platform::linux_os::Utf8FromWide;
 
 }  // namespace
 
+Ending Concluded(const Arguments& arguments, const Printer* printer, runner::Report& report) {
+  const Ending ending = EndingOf(report.outcome);
+  if (!arguments.dryRun) return ending;
+  report.sent = 0;
+  if (ending != Ending::kSent) return ending;
+  report.message = Format(Tr("试运行：会把 %s（%llu 字节）发送到 %s；什么也没有发送"),
+                          arguments.file.c_str(), static_cast<unsigned long long>(report.total),
+                          printer == nullptr ? "-" : Named(*printer).c_str());
+  return Ending::kDryRun;
+}
+
 void TellReport(Console& console, const runner::Report& report, const std::string& prefix) {
   std::string message = report.message;
   std::replace(message.begin(), message.end(), '\n', ' ');  // one line

@@ -5,10 +5,16 @@
 #include <vector>
 
 #include "linux/runner/runner.h"
+#include "linux/terminal/arguments.h"
+#include "linux/terminal/exit_status.h"
 #include "linux/terminal/console.h"
 #include "linux/terminal/printer_list.h"
 
 namespace terminal {
+
+// How one printer's run ended, as it is told: a dry run that came as far as the send's writes is
+// told as what would have been sent where; a dry run sent nothing, however far it came.
+Ending Concluded(const Arguments& arguments, const Printer* printer, runner::Report& report);
 
 // The lines of one send's outcome: its message, then why an open failed or how far a stopped
 // send came. `prefix` names the printer when several were sent to.

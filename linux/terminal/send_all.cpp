@@ -31,7 +31,8 @@ struct Stream {
       : platform(os.ForAnotherThread()),
         listing(platform.Printers(), snapshot),
         printer(std::move(chosen)),
-        send(platform, arguments.file, printer.port, terminal::StopRequested) {}
+        send(platform, arguments.file, printer.port, terminal::StopRequested, {},
+             arguments.dryRun ? runner::Mode::kDryRun : runner::Mode::kSend) {}
 
   unsigned Percent() const {
     const std::uint64_t total = send.Total();
@@ -87,12 +88,12 @@ int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
   int status = kSent;
   std::size_t sent = 0;
   for (const auto& stream : streams) {
-    const runner::Report& report = stream->send.Result();
+    runner::Report report = stream->send.Result();
+    const Ending ending = Concluded(arguments, &stream->printer, report);
     TellReport(console, report,
                language::Format(language::Tr("%s："), Named(stream->printer).c_str()));
-    const Ending ending = EndingOf(report.outcome);
     if (arguments.json) WriteResult(console, &stream->printer, ending, report);
-    if (ending == Ending::kSent) {
+    if (StatusOf(ending) == kSent) {
       ++sent;
     } else if (status == kSent) {
       status = StatusOf(ending);
@@ -100,7 +101,11 @@ int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
   }
   const std::string summary =
       std::string(kProgram) + ": " +
-      language::Format(language::Tr("已发送到 %zu 台打印机中的 %zu 台"), streams.size(), sent);
+      (arguments.dryRun
+           ? language::Format(language::Tr("试运行：%zu 台打印机中有 %zu 台会收到固件文件"),
+                              streams.size(), sent)
+           : language::Format(language::Tr("已发送到 %zu 台打印机中的 %zu 台"), streams.size(),
+                              sent));
   if (status == kSent) {
     console.Tell(summary);
   } else {

@@ -10,11 +10,12 @@ namespace terminal {
 int SendOne(Console& console, platform::linux_os::LinuxPlatform& os, const Arguments& arguments,
             const Printer* printer) {
   ProgressWatcher watcher(console);
-  const runner::Report report =
-      runner::RunUpgrade(os, arguments.file, watcher, printer == nullptr ? L"" : printer->port);
+  runner::Report report =
+      runner::RunUpgrade(os, arguments.file, watcher, printer == nullptr ? L"" : printer->port,
+                         arguments.dryRun ? runner::Mode::kDryRun : runner::Mode::kSend);
   watcher.Finish();
+  const Ending ending = Concluded(arguments, printer, report);
   TellReport(console, report, "");
-  const Ending ending = EndingOf(report.outcome);
   if (arguments.json) WriteResult(console, printer, ending, report);
   return StatusOf(ending);
 }

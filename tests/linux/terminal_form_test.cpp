@@ -137,6 +137,21 @@ TEST(ArgumentsTest, GroupedAndAbbreviatedActionsAreTheirOwnForms) {
   }
 }
 
+TEST(ArgumentsTest, DryRunGoesWithEachWayOfSending) {
+  const std::vector<std::vector<const char*>> lines = {{"--dry-run", "fw.acl"},
+                                                       {"-n", "fw.acl"},
+                                                       {"fw.acl", "--dry"},
+                                                       {"-anj", "fw.acl"},
+                                                       {"-n", "-pUSB001", "fw.acl"}};
+  for (const auto& argv : lines) {
+    const Arguments parsed = Parse(argv);
+    EXPECT_EQ(parsed.action, Action::kUpgrade) << Shown(argv);
+    EXPECT_TRUE(parsed.dryRun) << Shown(argv);
+    EXPECT_EQ(parsed.file, "fw.acl") << Shown(argv);
+  }
+  EXPECT_FALSE(Parse({"fw.acl"}).dryRun);
+}
+
 TEST(ArgumentsTest, NamesEachUsageProblemAndWhatItConcerns) {
   using Problem = Arguments::Problem;
   const struct {
@@ -162,6 +177,8 @@ TEST(ArgumentsTest, NamesEachUsageProblemAndWhatItConcerns) {
       {{"-lV"}, Problem::kActionNotAlone, ""},
       {{"--list", "fw.acl"}, Problem::kActionNotAlone, ""},
       {{"-j"}, Problem::kJsonAlone, ""},
+      {{"--dry-run"}, Problem::kDryRunWithoutFile, ""},
+      {{"-nv"}, Problem::kDryRunWithoutFile, ""},
       {{"--json", "-v"}, Problem::kJsonAlone, ""},
       {{"-a", "-p", "USB001", "fw.acl"}, Problem::kPortAndAll, ""},
       {{"--all"}, Problem::kTargetWithoutFile, ""},
@@ -169,6 +186,7 @@ TEST(ArgumentsTest, NamesEachUsageProblemAndWhatItConcerns) {
       {{"--station", "--all", "fw.acl"}, Problem::kStationWithTarget, ""},
       {{"-s", "-pUSB001", "fw.acl"}, Problem::kStationWithTarget, ""},
       {{"--station"}, Problem::kStationWithoutFile, ""},
+      {{"--station", "--dry-run", "fw.acl"}, Problem::kDryRunAndStation, ""},
       {{"--station", "--list"}, Problem::kActionNotAlone, ""},
   };
   for (const auto& c : cases) {
@@ -290,6 +308,7 @@ TEST(ExitStatusTest, EachEndingHasItsWordAndStatus) {
       {Ending::kStopped, "stopped", 8},
       {Ending::kFileReadError, "file-read-error", 9},
       {Ending::kEmptyFile, "empty-file", 10},
+      {Ending::kDryRun, "dry-run", 0},
   };
   ASSERT_EQ(std::size(terminal::kEndingTable), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {

@@ -13,15 +13,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "linux/terminal/exit_status.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/linux/utf8.h"
 #include "tests/linux/printer_bed.h"
 #include "tests/linux/spoken.h"
 #include "tests/unit/test_support.h"
+#include "transfer/device_lock.h"
 #include "transfer/messages.h"
 
 namespace {
@@ -573,6 +576,140 @@ TEST(JsonStopTest, AStoppedSendIsAResultOfItsOwn) {
                                 "0 < results[0]['sent'] < results[0]['total'] == 2097152"))
       << run.out;
 }
+
+// ---- --dry-run: all that a send resolves, resolved; nothing written; the send's status. ----
+
+struct DryRunCase {
+  std::string name;
+  std::vector<fake::Printer> printers;
+  bool removeNode;  // printer 0's device node is gone
+  bool lockHeld;    // another instance is sending to printer 0: its lock is taken
+  std::vector<std::string> arguments;  // the placeholders of Outcome's; --dry-run is added
+  int status;
+  std::string word;        // the result's outcome
+  std::vector<int> opens;  // times the program went for each printer's node
+};
+void PrintTo(const DryRunCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<DryRunCase> kDryRuns = {
+    {"Fine", {fake::Printer{}}, false, false, {"IMAGE"}, terminal::kSent, "dry-run", {1}},
+    {"ToPort",
+     {fake::Ours(0, "S0"), fake::Ours(1, "S1")},
+     false,
+     false,
+     {"--port", "USB001", "IMAGE"},
+     terminal::kSent,
+     "dry-run",
+     {0, 1}},
+    {"ToAll",
+     {fake::Ours(0, "S0"), fake::Ours(1, "S1")},
+     false,
+     false,
+     {"--all", "IMAGE"},
+     terminal::kSent,
+     "dry-run",
+     {1, 1}},
+    {"NoPrinter", {}, false, false, {"IMAGE"}, terminal::kNoPrinter, "no-printer", {}},
+    {"BusyNode",
+     {fake::Printer{}},
+     false,
+     true,
+     {"IMAGE"},
+     terminal::kDeviceNotOpened,
+     "device-not-opened",
+     {0}},
+    {"NodeGone",
+     {fake::Printer{}},
+     true,
+     false,
+     {"IMAGE"},
+     terminal::kDeviceNotOpened,
+     "device-not-opened",
+     {1}},
+    {"MissingFile",
+     {fake::Printer{}},
+     false,
+     false,
+     {"MISSING"},
+     terminal::kFileNotOpened,
+     "file-not-opened",
+     {1}},
+    {"EmptyFile",
+     {fake::Printer{}},
+     false,
+     false,
+     {"EMPTY"},
+     terminal::kEmptyFile,
+     "empty-file",
+     {0}},
+    {"NamedPipe",
+     {fake::Printer{}},
+     false,
+     false,
+     {"FIFO"},
+     terminal::kFileNotOpened,
+     "file-not-opened",
+     {1}},
+};
+
+class DryRunTest : public ::testing::TestWithParam<DryRunCase> {};
+
+TEST_P(DryRunTest, ResolvesWhatASendWouldAndWritesNothing) {
+  const DryRunCase& c = GetParam();
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "--json" : "plain");
+    Folder folder;
+    const std::string image = folder.Image(200000);
+    Bed bed;
+    std::vector<Attached*> printers;
+    for (const fake::Printer& printer : c.printers) printers.push_back(&bed.Add(printer));
+    if (c.removeNode) bed.RemoveNode(0);
+    std::vector<std::string> arguments = {"--dry-run"};
+    if (json) arguments.emplace_back("--json");
+    for (std::string argument : c.arguments) {
+      if (argument == "IMAGE") argument = image;
+      if (argument == "MISSING") argument = folder.Missing();
+      if (argument == "EMPTY") argument = folder.Empty();
+      if (argument == "FIFO") argument = folder.Fifo();
+      arguments.push_back(argument);
+    }
+    platform::linux_os::LinuxPlatform os{platform::linux_os::Roots{}};
+    std::optional<transfer::DeviceLock> other;
+    if (c.lockHeld) other.emplace(os, L"/dev/usb/lp0");
+
+    const ToolRun run = bed.RunTool(arguments, ErrorStream::kPipe);
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    for (std::size_t i = 0; i < printers.size(); ++i) {
+      EXPECT_TRUE(printers[i]->received.empty()) << i << ": " << printers[i]->received.size();
+      EXPECT_TRUE(printers[i]->writeLengths.empty()) << i;
+      EXPECT_EQ(printers[i]->opens, c.opens.at(i)) << i;
+    }
+    // Released: another instance takes the printer's lock now.
+    if (!c.lockHeld && !printers.empty()) {
+      EXPECT_TRUE(transfer::DeviceLock(os, L"/dev/usb/lp0").Held());
+    }
+    EXPECT_FALSE(Contains(run.out + run.err, Text(transfer::kMsgSent)));
+    if (json) {
+      const std::string total = c.word == "dry-run" ? "200000" : "r['total']";
+      EXPECT_TRUE(JsonLinesHold(run.out, "len(results) >= 1 and all(r['outcome'] == '" + c.word +
+                                             "' and r['sent'] == 0 and r['total'] == " + total +
+                                             " for r in results)"))
+          << run.out;
+    } else if (c.word == "dry-run") {
+      const std::string to = c.arguments.front() == "--port"
+                                 ? SaidFormat("%s（%s）", "USB001", "/dev/usb/lp1")
+                                 : SaidFormat("%s（%s）", "USB000", "/dev/usb/lp0");
+      EXPECT_TRUE(
+          Contains(run.out, SaidFormat("试运行：会把 %s（%llu 字节）发送到 %s；什么也没有发送",
+                                       image.c_str(), 200000ULL, to.c_str())))
+          << run.out;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Umockdev, DryRunTest, ::testing::ValuesIn(kDryRuns),
+                         test_support::ByName());
 
 // ---- The language: the locale's, whatever the test runs in; the same status and bytes. ----
 
