@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -222,8 +223,12 @@ std::string UsageText() {
     text += names + Tr(option.meaning) + "\n";
   }
   text += std::string(Tr(kStopNote)) + "\n" + Tr("退出状态：") + "\n";
+  // The numbers right-aligned, so that the meanings line up once statuses have two digits.
+  const std::size_t digits = std::to_string(std::end(kStatusTable)[-1].status).size();
   for (const StatusRow& row : kStatusTable) {
-    text += "  " + std::to_string(row.status) + "  " + Tr(row.meaning) + "\n";
+    const std::string number = std::to_string(row.status);
+    text +=
+        "  " + std::string(digits - number.size(), ' ') + number + "  " + Tr(row.meaning) + "\n";
   }
   return text;
 }

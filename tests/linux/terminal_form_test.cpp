@@ -1,6 +1,7 @@
 // The terminal form's pieces: its command line, exit statuses and progress line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -135,6 +136,20 @@ TEST(ArgumentsTest, GroupedAndAbbreviatedActionsAreTheirOwnForms) {
     EXPECT_EQ(parsed.action, c.action) << Shown(c.argv);
     EXPECT_EQ(parsed.json, c.json) << Shown(c.argv);
   }
+}
+
+// However many digits the statuses have, their meanings start in one column of --help.
+TEST(ArgumentsTest, TheUsagesStatusesLineUp) {
+  const std::string usage = terminal::UsageText();
+  std::vector<std::size_t> columns;
+  for (const terminal::StatusRow& row : terminal::kStatusTable) {
+    const std::string meaning = std::string("  ") + language::Tr(row.meaning) + "\n";
+    const std::size_t at = usage.find(std::to_string(row.status) + meaning);
+    ASSERT_NE(at, std::string::npos) << row.status;
+    columns.push_back(at + std::to_string(row.status).size() - usage.rfind('\n', at));
+  }
+  EXPECT_EQ(std::count(columns.begin(), columns.end(), columns.front()),
+            static_cast<long>(columns.size()));
 }
 
 TEST(ArgumentsTest, DryRunGoesWithEachWayOfSending) {
