@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the three trees from one source tree:
+# Builds the six trees from one source tree:
 #   build/i686    the shipped program (32-bit)
 #   build/x64     its 64-bit twin and the test driver, which run under Wine here
 #   build/arm64   the terminal program and its package for 64-bit ARM boards, with the tests

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Runs every test, after installing what is missing and building the three trees: the unit tests
+# Runs every test, after installing what is missing and building the six trees: the unit tests
 # of the logic and the seam's conformance, the static checks of the shipped exe and its twin
 # (reproducibility included), the 64-bit twin under Wine behind a headless X server, both Linux
 # programs against faked printers and through the accessibility tree, both Debian packages through
-# Debian's checkers, the house format and shellcheck, and the real stack in a VM (the shipped exe
-# and the Linux program through the kernel's printer driver to a printer gadget). Ends with
-# ctest's summary. Tests that may not share the machine hold locks or run alone; the rest run
-# side by side.
+# Debian's checkers, the ARM terminal trees' tests and packages under qemu-user, the tests again
+# under the sanitizers and the fuzz targets, the house format and shellcheck, and the real stack
+# in a VM (the shipped exe and the Linux program through the kernel's printer driver to a printer
+# gadget). Ends with ctest's summary. Tests that may not share the machine hold locks or run
+# alone; the rest run side by side.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
