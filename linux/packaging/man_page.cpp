@@ -60,7 +60,11 @@ std::string OptionItem(const terminal::OptionRow& row, bool withShortName) {
   std::string item = ".TP\n";
   if (withShortName) item += "\\fB" + Roff(row.shortName) + "\\fR, ";
   item += "\\fB" + Roff(row.longName) + "\\fR";
-  if (row.argument != nullptr) item += " \\fI" + Roff(Tr(row.argument)) + "\\fR";
+  if (row.argument != nullptr && row.argumentOptional) {
+    item += "[=\\fI" + Roff(Tr(row.argument)) + "\\fR]";
+  } else if (row.argument != nullptr) {
+    item += " \\fI" + Roff(Tr(row.argument)) + "\\fR";
+  }
   return item + "\n" + Roff(Tr(row.meaning)) + "\n";
 }
 
@@ -126,10 +130,12 @@ std::string DialogPage(const std::string& summary) {
 
 std::string Completion() {
   std::string words;
-  std::string valued;  // the options that take a value: after one, the shell's file names
+  // The options whose value is the next word: after one, the shell's file names. An optional
+  // value is joined to its option, so the word after one is a file.
+  std::string valued;
   for (const terminal::OptionRow& row : terminal::kOptionTable) {
     words += std::string(words.empty() ? "" : " ") + row.shortName + " " + row.longName;
-    if (row.argument != nullptr) {
+    if (row.argument != nullptr && !row.argumentOptional) {
       valued += std::string(valued.empty() ? "" : " | ") + row.shortName + " | " + row.longName;
     }
   }

@@ -30,10 +30,11 @@ GetoptTables MakeTables() {
   GetoptTables tables;
   for (const OptionRow& row : kOptionTable) {
     tables.shorts += row.shortName[1];
-    if (row.argument != nullptr) tables.shorts += ':';
-    tables.longs.push_back({row.longName + 2,
-                            row.argument != nullptr ? required_argument : no_argument, nullptr,
-                            row.shortName[1]});
+    if (row.argument != nullptr) tables.shorts += row.argumentOptional ? "::" : ":";
+    const int argument = row.argument == nullptr ? no_argument
+                         : row.argumentOptional  ? optional_argument
+                                                 : required_argument;
+    tables.longs.push_back({row.longName + 2, argument, nullptr, row.shortName[1]});
   }
   tables.longs.push_back({nullptr, 0, nullptr, 0});
   return tables;
@@ -57,6 +58,19 @@ bool Ambiguous(const std::string& given) {
     if (longName.compare(0, name.size(), name) == 0) ++matches;
   }
   return matches > 1;
+}
+
+// Whole seconds, decimal digits only, within an unsigned 32-bit count.
+bool ReadSeconds(const std::string& text, unsigned& seconds) {
+  if (text.empty() || text.size() > 10) return false;
+  unsigned long long value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return false;
+    value = value * 10 + static_cast<unsigned>(digit - '0');
+  }
+  if (value > 0xFFFFFFFFULL) return false;
+  seconds = static_cast<unsigned>(value);
+  return true;
 }
 
 }  // namespace
@@ -125,6 +139,13 @@ Arguments ParseArguments(int argc, const char* const* argv) {
         parsed.port = optarg;
         parsed.portGiven = true;
         break;
+      case 'w':
+        parsed.wait = true;
+        parsed.waitLimited = optarg != nullptr;
+        if (optarg != nullptr && !ReadSeconds(optarg, parsed.waitSeconds)) {
+          return fail(Problem::kBadWaitLimit, optarg);
+        }
+        break;
       case ':': {
         const OptionRow* row = RowOf(optopt);
         return fail(Problem::kMissingValue,
@@ -150,15 +171,17 @@ Arguments ParseArguments(int argc, const char* const* argv) {
     return fail(Problem::kActionNotAlone);
   }
   if (parsed.json && !listed && !parsed.fileGiven) return fail(Problem::kJsonAlone);
-  if (parsed.station && (parsed.portGiven || parsed.all)) {
+  if (parsed.station && (parsed.portGiven || parsed.all || parsed.wait)) {
     return fail(Problem::kStationWithTarget);
   }
   if (parsed.station && !parsed.fileGiven) return fail(Problem::kStationWithoutFile);
   if (parsed.dryRun && parsed.station) return fail(Problem::kDryRunAndStation);
   if (parsed.dryRun && !parsed.fileGiven) return fail(Problem::kDryRunWithoutFile);
   if (parsed.portGiven && parsed.all) return fail(Problem::kPortAndAll);
-  if ((parsed.portGiven || parsed.all) && !parsed.fileGiven) {
-    return fail(Problem::kTargetWithoutFile);
+  if (!parsed.fileGiven) {
+    if (parsed.portGiven) return fail(Problem::kTargetWithoutFile, RowOf('p')->longName);
+    if (parsed.all) return fail(Problem::kTargetWithoutFile, RowOf('a')->longName);
+    if (parsed.wait) return fail(Problem::kTargetWithoutFile, RowOf('w')->longName);
   }
   if (help) parsed.action = Arguments::Action::kHelp;
   if (version) parsed.action = Arguments::Action::kVersion;
@@ -187,9 +210,11 @@ std::string ProblemText(const Arguments& arguments) {
     case Problem::kPortAndAll:
       return Tr("--port 和 --all 只能选一个");
     case Problem::kTargetWithoutFile:
-      return Tr("--port 和 --all 要与一个固件文件一起使用");
+      return Format(Tr("%s 要与一个固件文件一起使用"), arguments.offending.c_str());
+    case Problem::kBadWaitLimit:
+      return Format(Tr("--wait 的秒数要是一个不带符号的整数：%s"), arguments.offending.c_str());
     case Problem::kStationWithTarget:
-      return Tr("--station 不能与 --port 或 --all 一起使用");
+      return Tr("--station 不能与 --port、--all 或 --wait 一起使用");
     case Problem::kStationWithoutFile:
       return Tr("--station 要与一个固件文件一起使用");
     case Problem::kDryRunWithoutFile:
@@ -218,7 +243,10 @@ std::string UsageText() {
   text += Description() + "\n";
   for (const OptionRow& option : kOptionTable) {
     std::string names = std::string("  ") + option.shortName + ", " + option.longName;
-    if (option.argument != nullptr) names += std::string(" ") + Tr(option.argument);
+    if (option.argument != nullptr) {
+      names += option.argumentOptional ? "[=" + std::string(Tr(option.argument)) + "]"
+                                       : " " + std::string(Tr(option.argument));
+    }
     names.resize(std::max<std::size_t>(names.size() + 2, 18), ' ');
     text += names + Tr(option.meaning) + "\n";
   }

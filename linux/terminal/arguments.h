@@ -23,8 +23,9 @@ struct Arguments {
     kActionNotAlone,   // --list, --help or --version beside each other, a file or --station
     kJsonAlone,        // --json without --list or a file
     kPortAndAll,
-    kTargetWithoutFile,  // --port or --all without a file
-    kStationWithTarget,  // --station beside --port or --all
+    kTargetWithoutFile,  // `offending`: --port, --all or --wait, given without a file
+    kBadWaitLimit,       // `offending`: the seconds given to --wait
+    kStationWithTarget,  // --station beside --port, --all or --wait
     kStationWithoutFile,
     kDryRunWithoutFile,
     kDryRunAndStation
@@ -37,6 +38,10 @@ struct Arguments {
   bool json = false;     // --list as one JSON document; a send's results as JSON Lines
   bool portGiven = false;
   std::string port;  // the printer to send to: its port name or node
+  // Wait for a printer to send to instead of ending without one; within waitSeconds if limited.
+  bool wait = false;
+  bool waitLimited = false;
+  unsigned waitSeconds = 0;
   bool fileGiven = false;
   std::string file;
   Problem problem = Problem::kNone;
@@ -48,6 +53,7 @@ struct OptionRow {
   const char* longName;
   const char* meaning;             // for --help and the manual page: a text to look up (Tr)
   const char* argument = nullptr;  // the value's name, for an option that takes one (the same)
+  bool argumentOptional = false;   // the value may be left out; given, it is joined: --name=VALUE
 };
 
 // The options' one home for the parser, --help, the manual page and the shell completion.
@@ -63,6 +69,10 @@ inline constexpr OptionRow kOptionTable[] = {
     {"-n", "--dry-run",
      language::N_("试运行：像发送一样选定打印机，打开、锁定再释放它的节点，打开并读完固件文件，"
                   "说明会把什么发送到哪里，但什么也不写入；退出状态与发送到第一次写入为止的相同")},
+    {"-w", "--wait",
+     language::N_("没有可发送的打印机时等它接上并由 usblp 驱动接管，而不是退出；秒数（--wait=30 或 "
+                  "-w30）限定最长的等待"),
+     language::N_("秒数"), true},
     {"-l", "--list", language::N_("列出 USB 打印机，并标出本工具升级的那几台，包括驱动没有接管的")},
     {"-j", "--json",
      language::N_(
@@ -75,15 +85,16 @@ inline constexpr OptionRow kOptionTable[] = {
 
 // The forms of the command line, one per line, after the program's name: texts to look up.
 inline constexpr const char* kSynopsis[] = {
-    language::N_("[-v] [--json] [--dry-run] [--port 名字 | --all] 固件文件"),
+    language::N_("[-v] [--json] [--dry-run] [--wait[=秒数]] [--port 名字 | --all] 固件文件"),
     language::N_("[-v] --station 固件文件"),
     language::N_("[-v]            （在桌面上打开升级对话框）"),
     "--list [--json] | --help | --version",
 };
 
 // What Ctrl-C does during a send: for --help and the manual page, a text to look up.
-inline constexpr const char* kStopNote =
-    language::N_("发送中按 Ctrl-C：发完当前的一块后停止，发送算作失败；再按一次立即退出。");
+inline constexpr const char* kStopNote = language::N_(
+    "发送中按 Ctrl-C：发完当前的一块后停止，发送算作失败；再按一次立即退出。"
+    "等待打印机时按 Ctrl-C：停止等待，什么也不发送，也算作失败。");
 
 // What the program does, in the language spoken: for --help and the manual page.
 std::string Description();
@@ -92,9 +103,10 @@ std::string Description();
 // long ones abbreviated to any unambiguous prefix, a value as "--port X", "--port=X", "-p X" or
 // "-pX", short ones grouped ("-va"), and "--" ending them. A second file, an unknown or ambiguous
 // option, a missing or unexpected value, a file beside --list, --help or --version, --json without
-// --list or a file, --port or --all without a file or together, --station without a file or
-// beside --port or --all, and --dry-run without a file or with --station are usage errors. Reads
-// nothing but its arguments and may be called any number of times.
+// --list or a file, --port or --all together, --port, --all or --wait without a file, seconds
+// given to --wait that are not a whole number (up to 4294967295), --station without a file or
+// beside --port, --all or --wait, and --dry-run without a file or with --station are usage
+// errors. Reads nothing but its arguments and may be called any number of times.
 Arguments ParseArguments(int argc, const char* const* argv);
 
 // What a usage error's problem is, in a line for the user in the language spoken.

@@ -32,13 +32,7 @@ const Printer* ByPort(Console& console, const Arguments& arguments,
 }
 
 const Printer* FirstOfOurs(Console& console, const std::vector<Printer>& printers) {
-  const Printer* first = nullptr;
-  for (const Printer& printer : printers) {
-    if (printer.ours && !printer.instanceId.empty()) {
-      first = &printer;
-      break;
-    }
-  }
+  const Printer* first = FirstHeldOfOurs(printers);
   if (first == nullptr || !first->reachable) {
     console.ErrLine(NoDeviceMessage());
     TellUnheld(console, printers);
@@ -56,6 +50,13 @@ const Printer* FirstOfOurs(Console& console, const std::vector<Printer>& printer
 }
 
 }  // namespace
+
+const Printer* FirstHeldOfOurs(const std::vector<Printer>& printers) {
+  for (const Printer& printer : printers) {
+    if (printer.ours && !printer.instanceId.empty()) return &printer;
+  }
+  return nullptr;
+}
 
 const Printer* ChoosePrinter(Console& console, const Arguments& arguments,
                              const std::vector<Printer>& printers) {

@@ -18,4 +18,8 @@ namespace terminal {
 const Printer* ChoosePrinter(Console& console, const Arguments& arguments,
                              const std::vector<Printer>& printers);
 
+// The printer that ends the choice without --port: the first of this tool's identifiers that the
+// driver holds, whether it can be sent to or not. Null when there is none.
+const Printer* FirstHeldOfOurs(const std::vector<Printer>& printers);
+
 }  // namespace terminal

@@ -28,5 +28,7 @@ runner::Report NoPrinterReport();
 // A printer of this tool's identifiers that is plugged in but that the driver does not hold
 // is not a cable to check: says which it is and what holds it.
 void TellUnheld(Console& console, const std::vector<Printer>& printers);
+// The same for one such printer.
+void TellUnheldPrinter(Console& console, const Printer& printer);
 
 }  // namespace terminal

@@ -1,5 +1,6 @@
 #include "linux/terminal/send.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "linux/terminal/image_file.h"
 #include "linux/terminal/printer_choice.h"
 #include "linux/terminal/printer_list.h"
+#include "linux/terminal/printer_wait.h"
 #include "linux/terminal/report_wording.h"
 #include "linux/terminal/result_json.h"
 #include "linux/terminal/send_all.h"
@@ -29,6 +31,11 @@ int Send(Console& console, platform::linux_os::LinuxPlatform& os,
     return kEmptyFile;
   }
   if (arguments.station) return Station(console, os, roots, arguments);
+  if (arguments.wait) {
+    if (const std::optional<int> status = WaitForPrinter(console, os, roots, arguments)) {
+      return *status;
+    }
+  }
   const platform::linux_os::PrinterSnapshot snapshot(os.Printers());
   const std::vector<Printer> printers = FindPrinters(os, roots);
   if (arguments.all) return SendAll(console, os, snapshot, arguments, printers);

@@ -244,13 +244,14 @@ done
 for locale in C zh_CN.UTF-8; do
   page=$scratch/$terminal.${locale%%.*}.txt
   env -u LANGUAGE -u LC_MESSAGES LC_ALL="$locale" "$usr/bin/$terminal" --help >"$scratch/help"
-  mapfile -t options < <(sed -n 's/^  \(-[[:alnum:]]\), \(--[[:alnum:]-]*\) .*/\1\n\2/p' "$scratch/help")
+  # An option's value follows it after a blank, or joined in brackets when it may be left out.
+  mapfile -t options < <(sed -n 's/^  \(-[[:alnum:]]\), \(--[[:alnum:]-]*\)[ [].*/\1\n\2/p' "$scratch/help")
   mapfile -t statuses < <(sed -n 's/^  \([0-9]\+\)  \(.*\)$/\1 \2/p' "$scratch/help")
   check "--help in $locale names options (${#options[@]}) and statuses (${#statuses[@]})" \
     test "${#options[@]}" -gt 0 -a "${#statuses[@]}" -gt 0
   missing=()
   for option in "${options[@]}"; do
-    grep -Eq -- "(^|[ ,])$option(,|\$| )" "$page" || missing+=("$option")
+    grep -Eq -- "(^|[ ,])$option(,|\$| |\[)" "$page" || missing+=("$option")
   done
   for row in "${statuses[@]}"; do
     number=${row%% *}

@@ -196,10 +196,24 @@ TEST(ArgumentsTest, NamesEachUsageProblemAndWhatItConcerns) {
       {{"-nv"}, Problem::kDryRunWithoutFile, ""},
       {{"--json", "-v"}, Problem::kJsonAlone, ""},
       {{"-a", "-p", "USB001", "fw.acl"}, Problem::kPortAndAll, ""},
-      {{"--all"}, Problem::kTargetWithoutFile, ""},
-      {{"--port=USB001"}, Problem::kTargetWithoutFile, ""},
+      {{"--all"}, Problem::kTargetWithoutFile, "--all"},
+      {{"--port=USB001"}, Problem::kTargetWithoutFile, "--port"},
+      {{"--wait"}, Problem::kTargetWithoutFile, "--wait"},
+      {{"-w30"}, Problem::kTargetWithoutFile, "--wait"},
+      {{"--list", "--wait"}, Problem::kTargetWithoutFile, "--wait"},
+      {{"--wait=", "fw.acl"}, Problem::kBadWaitLimit, ""},
+      {{"--wait=-1", "fw.acl"}, Problem::kBadWaitLimit, "-1"},
+      {{"--wait=+5", "fw.acl"}, Problem::kBadWaitLimit, "+5"},
+      {{"--wait=1.5", "fw.acl"}, Problem::kBadWaitLimit, "1.5"},
+      {{"--wait=30s", "fw.acl"}, Problem::kBadWaitLimit, "30s"},
+      {{"--wait=4294967296", "fw.acl"}, Problem::kBadWaitLimit, "4294967296"},
+      {{"--wait= 5", "fw.acl"}, Problem::kBadWaitLimit, " 5"},
+      {{"-wx", "fw.acl"}, Problem::kBadWaitLimit, "x"},
+      // A value of its own word is no value of an optional one: the next file.
+      {{"-w", "30", "fw.acl"}, Problem::kSecondFile, "fw.acl"},
       {{"--station", "--all", "fw.acl"}, Problem::kStationWithTarget, ""},
       {{"-s", "-pUSB001", "fw.acl"}, Problem::kStationWithTarget, ""},
+      {{"--station", "--wait", "fw.acl"}, Problem::kStationWithTarget, ""},
       {{"--station"}, Problem::kStationWithoutFile, ""},
       {{"--station", "--dry-run", "fw.acl"}, Problem::kDryRunAndStation, ""},
       {{"--station", "--list"}, Problem::kActionNotAlone, ""},
@@ -222,6 +236,41 @@ TEST(ArgumentsTest, ReadsTheStationWithItsFile) {
     EXPECT_EQ(parsed.file, "fw.acl") << Shown(argv);
   }
   EXPECT_FALSE(Parse({"fw.acl"}).station);
+}
+
+TEST(ArgumentsTest, ReadsTheWaitAndItsLimitJoinedToIt) {
+  const struct {
+    std::vector<const char*> argv;
+    bool limited;
+    unsigned seconds;
+    bool all;
+    const char* port;  // null: no --port
+  } cases[] = {
+      {{"--wait", "fw.acl"}, false, 0, false, nullptr},
+      {{"fw.acl", "-w"}, false, 0, false, nullptr},
+      {{"--wait=30", "fw.acl"}, true, 30, false, nullptr},
+      {{"--wa=30", "fw.acl"}, true, 30, false, nullptr},
+      {{"-w30", "fw.acl"}, true, 30, false, nullptr},
+      {{"--wait=0", "fw.acl"}, true, 0, false, nullptr},
+      {{"--wait=007", "fw.acl"}, true, 7, false, nullptr},
+      {{"--wait=4294967295", "fw.acl"}, true, 4294967295U, false, nullptr},
+      {{"-aw", "fw.acl"}, false, 0, true, nullptr},
+      {{"-w5", "--all", "fw.acl"}, true, 5, true, nullptr},
+      {{"--wait", "--port", "/dev/usb/lp1", "fw.acl"}, false, 0, false, "/dev/usb/lp1"},
+      {{"-w", "-pUSB001", "fw.acl"}, false, 0, false, "USB001"},
+  };
+  for (const auto& c : cases) {
+    const Arguments parsed = Parse(c.argv);
+    const std::string shown = Shown(c.argv);
+    EXPECT_EQ(parsed.action, Action::kUpgrade) << shown;
+    EXPECT_EQ(parsed.file, "fw.acl") << shown;
+    EXPECT_TRUE(parsed.wait) << shown;
+    EXPECT_EQ(parsed.waitLimited, c.limited) << shown;
+    EXPECT_EQ(parsed.waitSeconds, c.seconds) << shown;
+    EXPECT_EQ(parsed.all, c.all) << shown;
+    EXPECT_EQ(parsed.port, c.port != nullptr ? c.port : "") << shown;
+  }
+  EXPECT_FALSE(Parse({"fw.acl"}).wait);
 }
 
 TEST(ArgumentsTest, EachParseStartsAfresh) {

@@ -20,12 +20,14 @@ sanitized_program(tests/linux/station_book_test)
 sanitized_program(tests/linux/desktop_layout_test)
 sanitized_program(tests/linux/language_test)
 # The real program against faked printers: the terminal tests in English, through the
-# catalogues, the printers' and the station's in Chinese, the texts as written.
+# catalogues, the printers', the station's and the wait's in Chinese, the texts as written.
 sanitized_program(tests/linux/linux_terminal_test NO_DESKTOP LOCALE en_US
                   TIMEOUT 900 RESOURCE_LOCK printer_lock)
 sanitized_program(tests/linux/linux_printers_test NO_DESKTOP LOCALE zh_CN
                   TIMEOUT 900 RESOURCE_LOCK printer_lock)
 sanitized_program(tests/linux/linux_station_test NO_DESKTOP LOCALE zh_CN
+                  TIMEOUT 900 RESOURCE_LOCK printer_lock)
+sanitized_program(tests/linux/linux_wait_test NO_DESKTOP LOCALE zh_CN
                   TIMEOUT 900 RESOURCE_LOCK printer_lock)
 # The readers of the compiled resources, over the shipped exe and its twin.
 sanitized_program(tests/static/system_dlls_test)

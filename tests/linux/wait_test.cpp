@@ -1,0 +1,384 @@
+// --wait end to end against printers faked with umockdev that come while the program runs: the
+// image sent whole to the printer that comes, with --port and --all too; a limit that passes; a
+// stop signal while waiting; a printer plugged in that the driver takes later; a node that
+// refuses the user in its first moments. The test bed sends no kernel events: the rescan finds
+// each printer.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "linux/terminal/exit_status.h"
+#include "platform/linux/utf8.h"
+#include "tests/linux/printer_bed.h"
+#include "tests/unit/test_support.h"
+#include "transfer/messages.h"
+
+namespace {
+
+using printer_bed::Attached;
+using printer_bed::Bed;
+using printer_bed::ErrorStream;
+using printer_bed::RunOptions;
+using printer_bed::ToolRun;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kChunk = 65536;
+constexpr std::size_t kImageBytes = 3 * kChunk + 123;
+
+// The texts as written: the test runs in the Chinese locale.
+constexpr char kWaiting[] =
+    "tavi_marlo: 等待本工具的打印机（0525:A4A8）接上，并由内核的 usblp 驱动接管";
+constexpr char kStopped[] = "tavi_marlo: 已停止等待打印机，什么也没有发送";
+
+std::string Text(const wchar_t* message) { return platform::linux_os::Utf8FromWide(message); }
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
+    ++count;
+  }
+  return count;
+}
+
+// A firmware image in a folder of its own that any user may read, removed with it.
+class Image {
+ public:
+  explicit Image(std::size_t bytes) {
+    char pattern[] = "/tmp/tavi-wait-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) m_folder = pattern;
+    chmod(m_folder.c_str(), 0755);
+    m_path = m_folder + "/fw.acl";
+    const std::vector<BYTE> content = test_support::Bytes(bytes);
+    m_bytes.assign(content.begin(), content.end());
+    std::ofstream(m_path, std::ios::binary)
+        .write(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size()));
+    chmod(m_path.c_str(), 0644);
+  }
+  ~Image() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_folder, ignored);
+  }
+  Image(const Image&) = delete;
+  Image& operator=(const Image&) = delete;
+
+  const std::string& Path() const { return m_path; }
+  const std::string& Bytes() const { return m_bytes; }
+
+ private:
+  std::string m_folder;
+  std::string m_path;
+  std::string m_bytes;
+};
+
+fake::Printer Ours(unsigned number) {
+  return fake::Ours(number, "SIM000" + std::to_string(number));
+}
+
+// Steps taken while the program runs, each once, at its time after the waiting line appeared.
+struct Step {
+  std::chrono::milliseconds after;
+  std::function<void(Bed& bed, pid_t child)> act;
+};
+
+struct Timed {
+  ToolRun run;
+  bool told = false;  // the waiting line appeared
+  std::size_t stepsTaken = 0;
+};
+
+Timed RunWithSteps(Bed& bed, const std::vector<std::string>& arguments,
+                   const std::vector<Step>& steps, RunOptions options = {},
+                   const std::string& waitingLine = kWaiting) {
+  Timed timed;
+  Clock::time_point toldAt;
+  options.whileRunning = [&](const std::string& err, pid_t child) {
+    if (!timed.told && Contains(err, waitingLine)) {
+      timed.told = true;
+      toldAt = Clock::now();
+    }
+    while (timed.told && timed.stepsTaken < steps.size() &&
+           Clock::now() - toldAt >= steps[timed.stepsTaken].after) {
+      steps[timed.stepsTaken++].act(bed, child);
+    }
+  };
+  timed.run = bed.RunTool(arguments, ErrorStream::kPipe, options);
+  return timed;
+}
+
+// ---- Printers that come while it waits. ----
+
+struct ComingCase {
+  std::string name;
+  std::vector<std::string> options;  // before the image
+  std::string waitingLine;
+  // Plugged in at 2 s after the waiting line, and those at 4 s (a wrong one first).
+  std::vector<unsigned> atTwoSeconds;
+  std::vector<unsigned> atFourSeconds;
+  std::vector<unsigned> receivers;  // each receives the whole image, the others nothing
+};
+void PrintTo(const ComingCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<ComingCase> kComing = {
+    {"FirstOfOurs", {"--wait"}, kWaiting, {0}, {}, {0}},
+    {"WithinALimit", {"--wait=60"}, std::string(kWaiting) + "，最多 60 秒", {0}, {}, {0}},
+    {"ThePortNamed",
+     {"--wait", "--port", "/dev/usb/lp1"},
+     "tavi_marlo: 等待打印机 /dev/usb/lp1 接上，并由内核的 usblp 驱动接管",
+     {0},
+     {1},
+     {1}},
+    {"AllThatCame",
+     {"-w", "--all"},
+     "tavi_marlo: 等待至少一台本工具的打印机（0525:A4A8）接上，并由内核的 usblp 驱动接管",
+     {0, 1},
+     {},
+     {0, 1}},
+};
+
+class ComingTest : public ::testing::TestWithParam<ComingCase> {};
+
+TEST_P(ComingTest, TheImageArrivesWholeAtThePrinterThatCame) {
+  const ComingCase& c = GetParam();
+  Image image(kImageBytes);
+  Bed bed;
+  std::vector<Attached*> plugged(2, nullptr);
+  Clock::time_point pluggedAt;
+  Clock::time_point firstByteAt;
+  const auto plug = [&plugged, &pluggedAt](const std::vector<unsigned>& numbers) {
+    return [&plugged, &pluggedAt, numbers](Bed& on, pid_t) {
+      pluggedAt = Clock::now();
+      for (unsigned number : numbers) plugged[number] = &on.Add(Ours(number));
+    };
+  };
+  std::vector<Step> steps = {{std::chrono::seconds(2), plug(c.atTwoSeconds)}};
+  if (!c.atFourSeconds.empty()) steps.push_back({std::chrono::seconds(4), plug(c.atFourSeconds)});
+  RunOptions options;
+  options.onWrite = [&firstByteAt](const Attached&, pid_t) {
+    if (firstByteAt == Clock::time_point()) firstByteAt = Clock::now();
+  };
+  std::vector<std::string> arguments = c.options;
+  arguments.push_back(image.Path());
+
+  const Timed timed = RunWithSteps(bed, arguments, steps, options, c.waitingLine);
+
+  ASSERT_TRUE(timed.told) << timed.run.err;
+  EXPECT_EQ(timed.stepsTaken, steps.size());
+  EXPECT_EQ(timed.run.status, terminal::kSent) << timed.run.err;
+  // Said once, however many rescans it waited through.
+  EXPECT_EQ(Count(timed.run.err, c.waitingLine), 1U) << timed.run.err;
+  for (unsigned number = 0; number < plugged.size(); ++number) {
+    if (plugged[number] == nullptr) continue;
+    const bool receives =
+        std::find(c.receivers.begin(), c.receivers.end(), number) != c.receivers.end();
+    if (receives) {
+      EXPECT_TRUE(plugged[number]->received == image.Bytes())
+          << number << ": " << plugged[number]->received.size() << " bytes";
+    } else {
+      EXPECT_EQ(plugged[number]->opens, 0) << number;
+    }
+  }
+  if (firstByteAt != Clock::time_point()) {
+    // A figure, not a bound: by rescan, at most its interval plus the start of the send.
+    std::printf("%s: from the printer's appearance to its first byte: %lld ms\n", c.name.c_str(),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(firstByteAt - pluggedAt)
+                        .count()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Umockdev, ComingTest, ::testing::ValuesIn(kComing),
+                         test_support::ByName());
+
+// ---- A limit that passes; a stop signal. ----
+
+TEST(WaitLimitTest, PassesWithStatusFourAndNothingOpened) {
+  Image image(kImageBytes);
+  Bed bed;
+  Attached& other = bed.Add(fake::Other("04b8", "0005", 0, "OTHER0"));
+
+  const Clock::time_point start = Clock::now();
+  const ToolRun run = bed.RunTool({"--wait=1", image.Path()}, ErrorStream::kPipe);
+
+  EXPECT_EQ(run.status, terminal::kNoPrinter) << run.err;
+  EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(run.err, std::string(kWaiting) + "，最多 1 秒……（按 Ctrl-C 停止）\n" +
+                         Text(transfer::kMsgNoDevice) +
+                         "\ntavi_marlo: 等了 1 秒，没有可发送的打印机\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(other.opens, 0);
+}
+
+TEST(WaitLimitTest, NoneLooksOnceAndEndsAtOnce) {
+  Image image(kImageBytes);
+  Bed bed;
+  const ToolRun run = bed.RunTool({"--wait=0", image.Path()}, ErrorStream::kPipe);
+  EXPECT_EQ(run.status, terminal::kNoPrinter) << run.err;
+  EXPECT_TRUE(Contains(run.err, "等了 0 秒，没有可发送的打印机")) << run.err;
+}
+
+TEST(WaitLimitTest, AFileThatDoesNotOpenIsToldAtOnce) {
+  Image image(kImageBytes);
+  Bed bed;
+  const std::string missing = image.Path() + ".missing";
+  const ToolRun run = bed.RunTool({"--wait", missing}, ErrorStream::kPipe);
+  EXPECT_EQ(run.status, terminal::kFileNotOpened) << run.err;
+  EXPECT_FALSE(Contains(run.err, kWaiting)) << run.err;
+  EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgFileNotOpened))) << run.err;
+  EXPECT_TRUE(Contains(run.err, missing)) << run.err;
+}
+
+// Python's json module reads each line of `out`, and `check` (Python, over the objects `results`)
+// holds.
+bool PythonAgrees(const std::string& out, const std::string& check) {
+  char folder[] = "/tmp/tavi-json-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;
+  const std::string lines = std::string(folder) + "/out.jsonl";
+  const std::string script = std::string(folder) + "/check.py";
+  std::ofstream(lines) << out;
+  std::ofstream(script) << "import json, sys\n"
+                           "results = [json.loads(line) for line in open(sys.argv[1])]\n"
+                           "sys.exit(0 if ("
+                        << check << ") else 1)\n";
+  const int status = std::system(("python3 " + script + " " + lines).c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return status == 0;
+}
+
+TEST(WaitJsonTest, AWaitThatEndsWithoutASendWritesItsResult) {
+  Image image(kImageBytes);
+  Bed bed;
+  const ToolRun limit = bed.RunTool({"--json", "--wait=0", image.Path()}, ErrorStream::kPipe);
+  EXPECT_EQ(limit.status, terminal::kNoPrinter) << limit.err;
+  EXPECT_TRUE(PythonAgrees(limit.out,
+                           "len(results) == 1 and results[0]['outcome'] == 'no-printer' and "
+                           "results[0]['status'] == 4 and results[0]['node'] is None"))
+      << limit.out;
+  EXPECT_TRUE(Contains(limit.err, "等了 0 秒")) << limit.err;
+
+  const std::vector<Step> steps = {
+      {std::chrono::milliseconds(300), [](Bed&, pid_t child) { kill(child, SIGINT); }}};
+  const Timed stopped = RunWithSteps(bed, {"--json", "--wait", image.Path()}, steps);
+  EXPECT_EQ(stopped.run.status, terminal::kSendFailed) << stopped.run.err;
+  EXPECT_TRUE(PythonAgrees(stopped.run.out,
+                           "len(results) == 1 and results[0]['outcome'] == 'stopped' and "
+                           "results[0]['status'] == 8 and results[0]['sent'] == 0"))
+      << stopped.run.out;
+
+  const ToolRun missing =
+      bed.RunTool({"--json", "--wait", image.Path() + ".missing"}, ErrorStream::kPipe);
+  EXPECT_EQ(missing.status, terminal::kFileNotOpened) << missing.err;
+  EXPECT_TRUE(PythonAgrees(missing.out,
+                           "len(results) == 1 and results[0]['outcome'] == 'file-not-opened' and "
+                           "results[0]['error']['name'] == 'ENOENT'"))
+      << missing.out;
+}
+
+class WaitStopTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(WaitStopTest, EndsWithStatusEightAndSendsNothing) {
+  const int signal = GetParam();
+  Image image(kImageBytes);
+  Bed bed;
+  Attached* late = nullptr;
+  const std::vector<Step> steps = {
+      {std::chrono::milliseconds(300), [signal](Bed&, pid_t child) { kill(child, signal); }},
+      // A printer that comes just after the signal is not sent to.
+      {std::chrono::milliseconds(300), [&late](Bed& on, pid_t) { late = &on.Add(Ours(0)); }},
+  };
+
+  const Timed timed = RunWithSteps(bed, {"--wait", image.Path()}, steps);
+
+  ASSERT_TRUE(timed.told) << timed.run.err;
+  EXPECT_EQ(timed.run.status, terminal::kSendFailed) << timed.run.err;
+  EXPECT_TRUE(Contains(timed.run.err, kStopped)) << timed.run.err;
+  EXPECT_FALSE(Contains(timed.run.out + timed.run.err, Text(transfer::kMsgSent)));
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->received, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Umockdev, WaitStopTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& test) {
+                           return test.param == SIGINT ? "Sigint" : "Sigterm";
+                         });
+
+// ---- A printer plugged in that the driver takes later; a node's first moments. ----
+
+TEST(UnheldTest, TheReasonIsToldOnceThenTheSendGoesWhenTheDriverTakesIt) {
+  Image image(kImageBytes);
+  Bed bed;
+  fake::Printer unheld = Ours(0);
+  unheld.driver = "";
+  bed.Add(unheld);
+  const std::string reason = "tavi_marlo: USB 设备 1-1（总线 001，设备 002） 是本工具的打印机";
+  // Held after three rescans.
+  const std::vector<Step> steps = {
+      {std::chrono::milliseconds(5000), [](Bed& on, pid_t) { on.Hold(0); }}};
+
+  const Timed timed = RunWithSteps(bed, {"--wait", image.Path()}, steps);
+
+  ASSERT_TRUE(timed.told) << timed.run.err;
+  EXPECT_EQ(timed.stepsTaken, 1U);
+  EXPECT_EQ(timed.run.status, terminal::kSent) << timed.run.err;
+  EXPECT_EQ(Count(timed.run.err, reason), 1U) << timed.run.err;
+  EXPECT_TRUE(Contains(timed.run.err, "sudo modprobe usblp")) << timed.run.err;
+  EXPECT_EQ(timed.run.out, Text(transfer::kMsgSent) + "\n");
+}
+
+// The node refuses the user (it runs as another) at first: within its first moments another
+// look follows, and the send goes once the node is granted; never granted, the send says why.
+TEST(SettlingTest, ARefusedNodeIsLookedAtAgainThenSentToOnceGranted) {
+  Image image(kImageBytes);
+  Bed bed;
+  Attached& printer = bed.Add(Ours(0));
+  bed.RunAsOtherUser();
+  RunOptions options;
+  const Clock::time_point start = Clock::now();
+  bool granted = false;
+  options.whileRunning = [&](const std::string&, pid_t) {
+    if (!granted && Clock::now() - start > std::chrono::milliseconds(800)) {
+      chmod(bed.Node(0).c_str(), 0666);
+      granted = true;
+    }
+  };
+
+  const ToolRun run = bed.RunTool({"--wait", image.Path()}, ErrorStream::kPipe, options);
+
+  EXPECT_TRUE(granted);
+  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_TRUE(printer.received == image.Bytes()) << printer.received.size();
+  // Nothing to tell: the printer was there.
+  EXPECT_FALSE(Contains(run.err, kWaiting)) << run.err;
+}
+
+TEST(SettlingTest, ANodeNeverGrantedGetsTheSendsVerdictAfterItsFirstMoments) {
+  Image image(kImageBytes);
+  Bed bed;
+  Attached& printer = bed.Add(Ours(0));
+  bed.RunAsOtherUser();
+
+  const Clock::time_point start = Clock::now();
+  const ToolRun run = bed.RunTool({"--wait", image.Path()}, ErrorStream::kPipe);
+
+  EXPECT_EQ(run.status, terminal::kDeviceNotOpened) << run.err;
+  EXPECT_GE(Clock::now() - start, std::chrono::seconds(3));
+  EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgDeviceNotOpened))) << run.err;
+  EXPECT_EQ(printer.received, "");
+}
+
+}  // namespace
