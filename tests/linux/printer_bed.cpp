@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include <glib-unix.h>
@@ -33,17 +34,17 @@ constexpr gint64 kQuietMicroseconds = 150 * 1000;
 
 std::string NodeName(unsigned number) { return "/dev/usb/lp" + std::to_string(number); }
 
-// Sysfs entries in umockdev's description format.
-std::string Description(const std::vector<fake::SysfsEntry>& entries) {
+// Sysfs entries in umockdev's description format; with `nodes`, umockdev makes their device
+// nodes too.
+std::string Description(const std::vector<fake::SysfsEntry>& entries, bool nodes) {
   std::string text;
   for (const fake::SysfsEntry& entry : entries) {
     if (!text.empty()) text += "\n";
     text += "P: /" + entry.path + "\n";
     // With contents the node is a file, not a pseudo-terminal of the testbed's, which it keeps
     // after the device is removed and would refuse to make again for a printer plugged in again.
-    if (!entry.node.empty()) {
-      text += "N: " + entry.node + "=00\nE: DEVNAME=/dev/" + entry.node + "\n";
-    }
+    if (!entry.node.empty() && nodes) text += "N: " + entry.node + "=00\n";
+    if (!entry.node.empty()) text += "E: DEVNAME=/dev/" + entry.node + "\n";
     text += "E: SUBSYSTEM=" + entry.subsystem + "\n";
     if (!entry.devType.empty()) text += "E: DEVTYPE=" + entry.devType + "\n";
     if (!entry.node.empty()) {
@@ -219,7 +220,8 @@ struct Bed::Impl {
   // cannot enter (root's, on Debian).
   std::string otherUsersTool;
 
-  void AddEntries(const std::vector<fake::SysfsEntry>& entries);
+  void AddEntries(const std::vector<fake::SysfsEntry>& entries, bool nodes = true);
+  void AddHeldNode(Slot& attached, const fake::SysfsEntry& node);
   void AttachNode(Slot& attached);
   Slot& Plugged(unsigned number);
   std::string Node(unsigned number) const;
@@ -237,20 +239,36 @@ Bed::~Bed() {
   g_object_unref(m_impl->testbed);
 }
 
-void Bed::Impl::AddEntries(const std::vector<fake::SysfsEntry>& entries) {
+void Bed::Impl::AddEntries(const std::vector<fake::SysfsEntry>& entries, bool nodes) {
   GError* error = nullptr;
-  if (!umockdev_testbed_add_from_string(testbed, Description(entries).c_str(), &error)) {
+  if (!umockdev_testbed_add_from_string(testbed, Description(entries, nodes).c_str(), &error)) {
     const std::string message = error->message;
     g_error_free(error);
     throw std::runtime_error("umockdev description: " + message);
   }
 }
 
+// The node's file and what plays the printer behind it come before its sysfs entry: a program
+// that lists the printers while the bed adds one must not meet the node as a plain file.
+void Bed::Impl::AddHeldNode(Slot& attached, const fake::SysfsEntry& node) {
+  const std::string path = Node(attached.printer.number);
+  std::filesystem::create_directories(path.substr(0, path.rfind('/')));
+  std::ofstream(path).put('\0');
+  AttachNode(attached);
+  AddEntries({node}, false);
+}
+
 Attached& Bed::Add(const fake::Printer& printer) {
-  m_impl->AddEntries(fake::SysfsOf(printer));
   auto attached = std::make_unique<Slot>();
   static_cast<fake::Printer&>(attached->printer) = printer;
-  if (fake::Held(printer)) m_impl->AttachNode(*attached);
+  std::vector<fake::SysfsEntry> entries = fake::SysfsOf(printer);
+  if (fake::Held(printer)) {
+    // The node's entry is the first, below the interface's.
+    m_impl->AddEntries({entries.begin() + 1, entries.end()});
+    m_impl->AddHeldNode(*attached, entries.front());
+  } else {
+    m_impl->AddEntries(entries);
+  }
   m_impl->printers.push_back(std::move(attached));
   return m_impl->printers.back()->printer;
 }
@@ -333,8 +351,7 @@ void Bed::Hold(unsigned number) {
   if (fake::Held(attached.printer)) throw std::runtime_error("the driver holds it already");
   attached.printer.driver = fake::kPrinterDriver;
   const std::vector<fake::SysfsEntry> entries = fake::SysfsOf(attached.printer);
-  // The node's entry, then the interface's link to its new driver.
-  m_impl->AddEntries({entries.front()});
+  // The interface's link to its new driver, then the node's entry.
   gchar* root = umockdev_testbed_get_root_dir(m_impl->testbed);
   const std::string interfacePath = std::string(root) + "/sys/" + entries[1].path;
   g_free(root);
@@ -344,7 +361,7 @@ void Bed::Hold(unsigned number) {
       throw std::runtime_error("cannot link " + interfacePath + "/" + name);
     }
   }
-  m_impl->AttachNode(attached);
+  m_impl->AddHeldNode(attached, entries.front());
 }
 
 std::string Bed::Impl::Node(unsigned number) const {
