@@ -14,7 +14,6 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +39,8 @@ using language::Tr;
 using platform::linux_os::Utf8FromWide;
 
 constexpr std::size_t kReadChunk = 65536;
+// How long a device of ours may go without the printer driver before the station says so.
+constexpr std::chrono::milliseconds kUnheldPatience{1500};
 
 // What tells the file's changes apart: its identity, size and modification time.
 struct ImageStamp {
@@ -254,18 +255,25 @@ class StationRun {
     return settling;
   }
 
-  // A printer of this tool's identifiers that the driver does not hold is said once per plug.
+  // A printer of this tool's identifiers that the driver does not hold is said once per plug, once
+  // it has stayed so: the kernel lists a device moments before the driver takes its interface.
   void TellNewlyUnheld(const std::vector<Printer>& printers) {
-    std::set<std::string> present;
-    std::vector<Printer> fresh;
+    const auto now = std::chrono::steady_clock::now();
+    std::map<std::string, Unheld> present;
+    std::vector<Printer> due;
     for (const Printer& printer : printers) {
       if (printer.unheld.name.empty()) continue;
       const std::string key = printer.unheld.name + "#" + std::to_string(printer.unheld.device);
-      present.insert(key);
-      if (m_toldUnheld.count(key) == 0) fresh.push_back(printer);
+      const auto known = m_unheld.find(key);
+      Unheld seen = known != m_unheld.end() ? known->second : Unheld{now, false};
+      if (!seen.told && now - seen.since >= kUnheldPatience) {
+        seen.told = true;
+        due.push_back(printer);
+      }
+      present.emplace(key, seen);
     }
-    m_toldUnheld = std::move(present);
-    TellUnheld(m_console, fresh);
+    m_unheld = std::move(present);
+    TellUnheld(m_console, due);
   }
 
   // Tells the sends that have ended; true if there was one.
@@ -330,7 +338,11 @@ class StationRun {
   StationBook m_book;
   StationTally m_tally;
   bool m_changed = false;
-  std::set<std::string> m_toldUnheld;
+  struct Unheld {
+    std::chrono::steady_clock::time_point since;
+    bool told;
+  };
+  std::map<std::string, Unheld> m_unheld;  // by sysfs name and number on the bus
   platform::linux_os::NodeSettling m_settling;
   SendEnds m_ends;  // before the sends, which tell it their ends
   platform::linux_os::PrinterWatch m_watch;

@@ -38,6 +38,7 @@ struct ToolRun {
   std::string out;
   std::string err;
   long peakMemoryKiB = 0;  // the program's VmHWM
+  double cpuSeconds = 0;   // its user and system time
   double seconds = 0;      // from its start to its end
 };
 

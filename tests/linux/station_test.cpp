@@ -265,6 +265,33 @@ TEST(StationTest, CtrlCLetsTheSendInFlightEndItsChunk) {
   EXPECT_EQ(out[1], "tavi_marlo: 服务了 1 台打印机：0 台发送完整，1 台失败");
 }
 
+// A printer of ours that the driver does not hold: said once, however often it is listed, and
+// served once the driver takes it.
+TEST(StationTest, TellsAnUnheldPrinterOnceAndServesItWhenHeld) {
+  Image image(kImageBytes);
+  Bed bed;
+  fake::Printer unheld = Ours(0);
+  unheld.driver = "";
+  Attached& printer = bed.Add(unheld);
+  std::vector<Step> steps = {
+      {After(3 * kPastARescan), [&](pid_t) { bed.Hold(0); }},
+      {[&](const std::string&) { return Whole(printer, image); }, [](pid_t) {}},
+      {After(kPastARescan), [](pid_t child) { kill(child, SIGINT); }},
+  };
+  std::size_t done = 0;
+
+  const ToolRun run =
+      bed.RunTool({"--station", image.Path()}, ErrorStream::kPipe, Story(steps, done));
+
+  ASSERT_EQ(done, steps.size()) << run.err;
+  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_TRUE(printer.received == image.Bytes());
+  EXPECT_EQ(printer.opens, 1);
+  std::size_t told = 0;
+  for (const std::string& line : Lines(run.err)) told += Contains(line, "没有驱动") ? 1 : 0;
+  EXPECT_EQ(told, 1U) << run.err;
+}
+
 // ---- The file. ----
 
 // Changed while it runs: no printer is taken after that, the one in flight ends.
