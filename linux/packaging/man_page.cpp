@@ -13,6 +13,7 @@
 #include "linux/terminal/arguments.h"
 #include "linux/terminal/exit_status.h"
 #include "linux/terminal/result_json.h"
+#include "linux/terminal/station_json.h"
 #include "linux/language/language.h"
 
 namespace {
@@ -70,6 +71,16 @@ std::string OptionItem(const terminal::OptionRow& row, bool withShortName) {
 
 std::string Section(const char* title) { return ".SH " + Roff(Tr(title), true) + "\n"; }
 
+// A JSON object's names, a paragraph each.
+template <std::size_t count>
+std::string Names(const terminal::ResultName (&names)[count]) {
+  std::string list;
+  for (const terminal::ResultName& row : names) {
+    list += ".TP\n.B " + Roff(row.name) + "\n" + Roff(Tr(row.meaning)) + "\n";
+  }
+  return list;
+}
+
 std::string Heading(const char* program, const std::string& summary) {
   std::string page = ".\\\" Generated from the program's option and status tables.\n";
   page += ".TH " + Roff(program) + " 1 \"\" \"" + Roff(program) + " " TAVI_VERSION "\" \"" +
@@ -99,14 +110,19 @@ std::string TerminalPage(const std::string& summary) {
     page += ".TP\n.B " + std::to_string(row.status) + "\n" + Roff(Tr(row.meaning)) + "\n";
   }
   page += Section(N_("JSON 输出")) + Roff(Tr(terminal::kJsonNote)) + "\n";
-  for (const terminal::ResultName& row : terminal::kResultNames) {
-    page += ".TP\n.B " + Roff(row.name) + "\n" + Roff(Tr(row.meaning)) + "\n";
-  }
+  page += Names(terminal::kResultNames);
   page += ".PP\n" + Roff(Tr("outcome 的词，以及各自的退出状态：")) + "\n";
   for (const terminal::EndingRow& row : terminal::kEndingTable) {
     page += ".TP\n.B " + Roff(row.word) + "\n" +
             Roff(Format(Tr("%s（退出状态 %d）"), Tr(row.meaning), static_cast<int>(row.status))) +
             "\n";
+  }
+  page += Section(N_("工作站")) + Roff(Tr(terminal::kStationNote)) + "\n";
+  page += ".PP\n" + Roff(Tr("waiting 对象的名字：")) + "\n" + Names(terminal::kWaitingNames);
+  page += ".PP\n" + Roff(Tr("summary 对象的名字：")) + "\n" + Names(terminal::kSummaryNames);
+  page += ".PP\n" + Roff(Tr("end 的词：")) + "\n";
+  for (const terminal::StationEndRow& row : terminal::kStationEndTable) {
+    page += ".TP\n.B " + Roff(row.word) + "\n" + Roff(Tr(row.meaning)) + "\n";
   }
   page += Section(N_("参见")) + ".BR " + Roff(TAVI_DIALOG_PROGRAM) + " (1)\n";
   return page;

@@ -17,17 +17,6 @@ std::string TextOrNull(const std::wstring& text) {
   return text.empty() ? "null" : JsonText(Utf8FromWide(text.c_str()));
 }
 
-std::string Utc(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm parts = {};
-  char text[32] = {};
-  if (gmtime_r(&seconds, &parts) == nullptr ||
-      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts) == 0) {
-    return "null";
-  }
-  return JsonText(text);
-}
-
 std::string Error(const runner::Report& report) {
   if (report.openError == 0) return "null";
   const char* name = strerrorname_np(report.openError);
@@ -38,12 +27,23 @@ std::string Error(const runner::Report& report) {
 
 }  // namespace
 
+std::string JsonTime(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm parts = {};
+  char text[32] = {};
+  if (gmtime_r(&seconds, &parts) == nullptr ||
+      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts) == 0) {
+    return "null";
+  }
+  return JsonText(text);
+}
+
 std::string ResultJson(const Printer* printer, Ending ending, const runner::Report& report,
                        std::chrono::system_clock::time_point when) {
   const Printer none;
   const Printer& shown = printer == nullptr ? none : *printer;
   // In the order of kResultNames.
-  const std::string values[] = {JsonText("result"),           Utc(when),
+  const std::string values[] = {JsonText("result"),           JsonTime(when),
                                 TextOrNull(shown.port),       TextOrNull(shown.node),
                                 TextOrNull(shown.instanceId), TextOrNull(shown.serial),
                                 std::to_string(report.sent),  std::to_string(report.total),

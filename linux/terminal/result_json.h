@@ -45,6 +45,9 @@ inline constexpr const char* kJsonNote = language::N_(
     "没有选定打印机时（没有打印机、空文件、没有给出文件）也有一行，其 port 和 node 为 null。"
     "用法错误不输出 JSON。进度行只在终端上，在标准错误上；其余给人看的行也都在标准错误上。");
 
+// A time as the JSON objects write it: a string, UTC, ISO 8601, to the second.
+std::string JsonTime(std::chrono::system_clock::time_point when);
+
 // One `result` object and its line's end, its names those of kResultNames: the printer's (null
 // when `printer` is, or where it has none), `when` (UTC, to the second), the ending's word and
 // exit status, and for a failed open that the system refused, its errno, else null.

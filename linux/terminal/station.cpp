@@ -14,6 +14,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +25,9 @@
 #include "linux/terminal/exit_status.h"
 #include "linux/terminal/printer_list.h"
 #include "linux/terminal/report_wording.h"
+#include "linux/terminal/result_json.h"
 #include "linux/terminal/station_book.h"
+#include "linux/terminal/station_json.h"
 #include "linux/terminal/stop_signals.h"
 #include "platform/linux/printer_watch.h"
 #include "platform/linux/utf8.h"
@@ -73,26 +76,24 @@ class Descriptor {
   int m_fd;
 };
 
-// The file opened and read to its end, as each send will: kSent and its stamp, or the status of
-// its refusal, said as a send says it.
-ExitStatus CheckImage(Console& console, const std::string& path, ImageStamp& stamp) {
+// The file opened and read to its end, as each send will: nothing and its stamp, or the report of
+// its refusal as a send would give it.
+std::optional<runner::Report> CheckImage(const std::string& path, ImageStamp& stamp) {
+  runner::Report refusal;
+  refusal.outcome = transfer::Outcome::kFileNotOpened;
   // Not blocking: a pipe is refused, not waited on for a writer.
   const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat status = {};
   if (file.get() < 0 || fstat(file.get(), &status) != 0) {
-    runner::Report report;
-    report.outcome = transfer::Outcome::kFileNotOpened;
-    report.message = Tr(Utf8FromWide(transfer::kMsgFileNotOpened).c_str());
-    report.openError = errno;
-    report.openedName = path;
-    TellReport(console, report, "");
-    return kFileNotOpened;
+    refusal.message = Tr(Utf8FromWide(transfer::kMsgFileNotOpened).c_str());
+    refusal.openError = errno;
+    refusal.openedName = path;
+    return refusal;
   }
   if (!S_ISREG(status.st_mode)) {
-    console.ErrLine(
-        std::string(kProgram) + ": " +
-        Format(Tr("%s：不是普通文件，而工作站要为每台打印机重读一次固件文件"), path.c_str()));
-    return kFileNotOpened;
+    refusal.message =
+        Format(Tr("%s：不是普通文件，而工作站要为每台打印机重读一次固件文件"), path.c_str());
+    return refusal;
   }
   std::vector<char> chunk(kReadChunk);
   for (;;) {
@@ -100,12 +101,14 @@ ExitStatus CheckImage(Console& console, const std::string& path, ImageStamp& sta
     if (got == 0) break;
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      console.ErrLine(std::string(kProgram) + ": " + path + ": " + std::strerror(errno));
-      return kFileReadError;
+      refusal.outcome = transfer::Outcome::kFileError;
+      refusal.message = path + ": " + std::strerror(errno);
+      refusal.total = static_cast<std::uint64_t>(status.st_size);
+      return refusal;
     }
   }
   stamp = StampOf(status);
-  return kSent;
+  return std::nullopt;
 }
 
 bool ImageChanged(const std::string& path, const ImageStamp& stamp) {
@@ -186,8 +189,12 @@ class StationRun {
         m_watch(StopFd(), m_ends.Fd()) {}
 
   int Run() {
-    const ExitStatus checked = CheckImage(m_console, m_arguments.file, m_stamp);
-    if (checked != kSent) return checked;
+    if (const auto refusal = CheckImage(m_arguments.file, m_stamp)) {
+      TellReport(m_console, *refusal, "");
+      const Ending ending = EndingOf(refusal->outcome);
+      if (m_arguments.json) WriteResult(m_console, nullptr, ending, *refusal);
+      return StatusOf(ending);
+    }
     TellWaiting();
     for (;;) {
       const bool ended = TakeEnded();
@@ -301,15 +308,19 @@ class StationRun {
       ++m_tally.failed;
     }
     const Printer& printer = served.sighting.printer;
-    std::string message = report.message;
-    std::replace(message.begin(), message.end(), '\n', ' ');
-    m_console.OutLine(
-        TimeNow() + "  " + Utf8FromWide(printer.port.c_str()) + "  " +
-        Utf8FromWide(printer.node.c_str()) + "  " +
-        Format(Tr("序列号 %s"), printer.serial.empty() ? "-" : printer.serial.c_str()) + "  " +
-        Format(Tr("%llu / %llu 字节"), static_cast<unsigned long long>(report.sent),
-               static_cast<unsigned long long>(report.total)) +
-        "  " + message);
+    if (m_arguments.json) {
+      WriteResult(m_console, &printer, EndingOf(report.outcome), report);
+    } else {
+      std::string message = report.message;
+      std::replace(message.begin(), message.end(), '\n', ' ');
+      m_console.OutLine(
+          TimeNow() + "  " + Utf8FromWide(printer.port.c_str()) + "  " +
+          Utf8FromWide(printer.node.c_str()) + "  " +
+          Format(Tr("序列号 %s"), printer.serial.empty() ? "-" : printer.serial.c_str()) + "  " +
+          Format(Tr("%llu / %llu 字节"), static_cast<unsigned long long>(report.sent),
+                 static_cast<unsigned long long>(report.total)) +
+          "  " + message);
+    }
     if (report.openError != 0) {
       m_console.ErrLine(std::string(kProgram) + ": " + report.openedName + ": " +
                         std::strerror(report.openError));
@@ -320,14 +331,23 @@ class StationRun {
     m_console.ErrLine(std::string(kProgram) + ": " +
                       Format(Tr("等待本工具的打印机（%s:%s）接上，每台发送一次 %s；按 Ctrl-C 结束"),
                              TAVI_VENDOR_ID, TAVI_PRODUCT_ID, m_arguments.file.c_str()));
+    if (m_arguments.json) {
+      m_console.Out(WaitingJson(m_arguments.file, static_cast<std::uint64_t>(m_stamp.size),
+                                std::chrono::system_clock::now()));
+    }
   }
 
   int Summarise() {
-    m_console.OutLine(std::string(kProgram) + ": " +
-                      Format(Tr("服务了 %zu 台打印机：%zu 台发送完整，%zu 台失败"), m_tally.served,
-                             m_tally.sent, m_tally.failed));
-    if (m_changed) return kImageChanged;
-    return m_tally.failed == 0 ? kSent : kSendFailed;
+    const int status = m_changed ? kImageChanged : m_tally.failed == 0 ? kSent : kSendFailed;
+    m_console.Tell(std::string(kProgram) + ": " +
+                   Format(Tr("服务了 %zu 台打印机：%zu 台发送完整，%zu 台失败"), m_tally.served,
+                          m_tally.sent, m_tally.failed));
+    if (m_arguments.json) {
+      m_console.Out(SummaryJson(m_tally,
+                                m_changed ? StationEnd::kFileChanged : StationEnd::kStopped, status,
+                                std::chrono::system_clock::now()));
+    }
+    return status;
   }
 
   Console& m_console;

@@ -143,6 +143,24 @@ std::size_t CountMatching(const std::vector<std::string>& lines,
   return count;
 }
 
+// Python's json module reads standard output line by line, each line one object, and `check`
+// (Python, over `objects`, the list of them) holds.
+bool PythonAgrees(const std::string& out, const std::string& check) {
+  char folder[] = "/tmp/tavi-station-json-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return false;
+  const std::string lines = std::string(folder) + "/out.jsonl";
+  const std::string script = std::string(folder) + "/check.py";
+  std::ofstream(lines, std::ios::binary) << out;
+  std::ofstream(script) << "import json, sys\n"
+                           "objects = [json.loads(line) for line in open(sys.argv[1], 'rb')]\n"
+                           "sys.exit(0 if ("
+                        << check << ") else 1)\n";
+  const int status = std::system(("python3 " + script + " " + lines).c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return status == 0;
+}
+
 // ---- Printers plugged in while it runs. ----
 
 // Three printers one after another, then two at once, one of them failing mid-image, then the
@@ -290,6 +308,76 @@ TEST(StationTest, TellsAnUnheldPrinterOnceAndServesItWhenHeld) {
   std::size_t told = 0;
   for (const std::string& line : Lines(run.err)) told += Contains(line, "没有驱动") ? 1 : 0;
   EXPECT_EQ(told, 1U) << run.err;
+}
+
+// --json: standard output is JSON Lines and nothing else, for success, a failure, Ctrl-C, a changed
+// file and a refused one.
+TEST(StationTest, JsonGivesAnObjectALineAndNothingElse) {
+  const std::string sizes = std::to_string(kImageBytes);
+  {
+    Image image(kImageBytes);
+    Bed bed;
+    Attached& whole = bed.Add(Ours(0));
+    fake::Printer failing = Ours(1);
+    failing.failFrom = 1;
+    failing.failErrno = ENODEV;
+    bed.Add(failing);
+    std::vector<Step> steps = {
+        {[](const std::string& err) { return Waiting(err, 2); },
+         [](pid_t child) { kill(child, SIGINT); }},
+    };
+    std::size_t done = 0;
+    const ToolRun run =
+        bed.RunTool({"--station", "--json", image.Path()}, ErrorStream::kPipe, Story(steps, done));
+    EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+    EXPECT_TRUE(whole.received == image.Bytes());
+    EXPECT_TRUE(PythonAgrees(
+        run.out,
+        "[o['type'] for o in objects] == ['waiting', 'result', 'result', 'waiting', 'summary']"
+        " and objects[0]['total'] == " +
+            sizes + " and objects[0]['file'] == '" + image.Path() +
+            "'"
+            " and sorted((o['port'], o['serial'], o['outcome'], o['status'], o['sent']) for o in"
+            " objects[1:3]) == [('USB000', 'SIM0000', 'sent', 0, " +
+            sizes +
+            "),"
+            " ('USB001', 'SIM0001', 'send-failed', 8, 65536)]"
+            " and objects[4]['served'] == 2 and objects[4]['sent'] == 1"
+            " and objects[4]['failed'] == 1 and objects[4]['end'] == 'stopped'"
+            " and objects[4]['status'] == 8 and objects[4]['time'].endswith('Z')"))
+        << run.out;
+  }
+  {
+    Image image(kImageBytes);
+    Bed bed;
+    Attached& first = bed.Add(Ours(0));
+    std::vector<Step> steps = {
+        {[&](const std::string&) { return Whole(first, image); }, [&](pid_t) { image.Grow(); }},
+    };
+    std::size_t done = 0;
+    const ToolRun run =
+        bed.RunTool({"--station", "--json", image.Path()}, ErrorStream::kPipe, Story(steps, done));
+    EXPECT_EQ(run.status, terminal::kImageChanged) << run.err;
+    EXPECT_TRUE(PythonAgrees(run.out,
+                             "[o['type'] for o in objects][-1] == 'summary'"
+                             " and objects[-1]['end'] == 'file-changed'"
+                             " and objects[-1]['status'] == 11 and objects[-1]['sent'] == 1"))
+        << run.out;
+  }
+  {
+    Image image(kImageBytes);
+    Bed bed;
+    bed.Add(Ours(0));
+    const ToolRun run =
+        bed.RunTool({"--station", "--json", image.Folder() + "/missing.acl"}, ErrorStream::kPipe);
+    EXPECT_EQ(run.status, terminal::kFileNotOpened) << run.err;
+    EXPECT_TRUE(PythonAgrees(run.out,
+                             "len(objects) == 1 and objects[0]['type'] == 'result'"
+                             " and objects[0]['port'] is None"
+                             " and objects[0]['outcome'] == 'file-not-opened'"
+                             " and objects[0]['error']['name'] == 'ENOENT'"))
+        << run.out;
+  }
 }
 
 // ---- The file. ----
