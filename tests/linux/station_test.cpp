@@ -5,9 +5,11 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +76,11 @@ class Image {
   const std::string& Folder() const { return m_folder; }
   // Another byte at its end.
   void Grow() { std::ofstream(m_path, std::ios::binary | std::ios::app) << 'x'; }
+  // The same bytes, modified a day ago.
+  void Touch() {
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 86400, 0}};
+    utimensat(AT_FDCWD, m_path.c_str(), times, 0);
+  }
 
  private:
   std::string m_folder;
@@ -234,13 +241,11 @@ TEST(StationTest, EndsWithZeroWhenEveryServedPrinterGotTheWholeFile) {
   for (const unsigned count : {0U, 2U}) {
     Image image(kImageBytes);
     Bed bed;
+    // Plugged in before it starts: served together, then it is idle again.
     std::vector<Attached*> printers;
+    for (unsigned i = 0; i < count; ++i) printers.push_back(&bed.Add(Ours(i)));
     std::vector<Step> steps = {
-        {[](const std::string& err) { return Waiting(err, 1); },
-         [&](pid_t) {
-           for (unsigned i = 0; i < count; ++i) printers.push_back(&bed.Add(Ours(i)));
-         }},
-        {[&](const std::string& err) { return count == 0 || Waiting(err, 2); },
+        {[&](const std::string& err) { return Waiting(err, count == 0 ? 1 : 2); },
          [](pid_t child) { kill(child, SIGINT); }},
     };
     std::size_t done = 0;
@@ -262,7 +267,9 @@ TEST(StationTest, CtrlCLetsTheSendInFlightEndItsChunk) {
   Image image(kImageBytes);
   Bed bed;
   fake::Printer slow = Ours(0);
-  slow.writeMilliseconds = 150;
+  // Slow enough that the signal is taken while the second write waits, however loaded the
+  // machine.
+  slow.writeMilliseconds = 1000;
   Attached& printer = bed.Add(slow);
   std::vector<Step> steps = {
       {[&](const std::string&) { return printer.writeLengths.size() == 2; },
@@ -382,28 +389,30 @@ TEST(StationTest, JsonGivesAnObjectALineAndNothingElse) {
 
 // ---- The file. ----
 
-// Changed while it runs: no printer is taken after that, the one in flight ends.
+// Changed while it runs (its modification time, the bytes as they were): no printer is taken
+// after that, the one in flight ends, and so does the station.
 TEST(StationTest, AChangedFileStopsTakingPrinters) {
   Image image(kImageBytes);
   Bed bed;
-  Attached& first = bed.Add(Ours(0));
+  fake::Printer slow = Ours(0);
+  slow.writeMilliseconds = 600;
+  Attached& first = bed.Add(slow);
   Attached* late = nullptr;
   std::vector<Step> steps = {
-      {[&](const std::string&) { return Whole(first, image); },
-       [&](pid_t) {
-         image.Grow();
-         late = &bed.Add(Ours(1));
-       }},
+      {[&](const std::string&) { return first.writeLengths.size() == 2; },
+       [&](pid_t) { image.Touch(); }},
+      {[](const std::string& err) { return Contains(err, "被改动了"); },
+       [&](pid_t) { late = &bed.Add(Ours(1)); }},
   };
   std::size_t done = 0;
 
   const ToolRun run =
       bed.RunTool({"--station", image.Path()}, ErrorStream::kPipe, Story(steps, done));
 
+  ASSERT_EQ(done, steps.size()) << run.err;
   EXPECT_EQ(run.status, terminal::kImageChanged) << run.err;
   EXPECT_TRUE(Contains(run.err, image.Path() + "：固件文件在工作站运行时被改动了")) << run.err;
   EXPECT_TRUE(first.received == image.Bytes());
-  ASSERT_NE(late, nullptr);
   EXPECT_EQ(late->opens, 0);
   const std::vector<std::string> out = Lines(run.out);
   ASSERT_EQ(out.size(), 2U) << run.out;
