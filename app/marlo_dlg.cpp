@@ -4,9 +4,11 @@
 
 #include "app/firmware_choice.h"
 #include "framework/app.h"
+#include "framework/file.h"
 #include "framework/file_dialog.h"
 #include "framework/message_box.h"
 #include "res/resource.h"
+#include "transfer/messages.h"
 #include "transfer/upgrade.h"
 
 namespace {
@@ -73,5 +75,11 @@ void CmarloDlg::OnBnClickedOk() {
   std::wstring path;
   GetDlgItem(IDC_PATH)->GetWindowText(path);
   MessageBoxSink messages;
-  transfer::Upgrade(m_os, path.c_str(), messages);
+  const transfer::Result result = transfer::Upgrade(m_os, path.c_str(), messages);
+  // A file error is the framework's error box, which the dispatch shows for a handler that lets
+  // one out.
+  if (result.outcome == transfer::Outcome::kFileError) {
+    throw framework::CFileException::Of(
+        result.failure, result.notAsMeasured ? transfer::kCauseNotAsMeasured : nullptr);
+  }
 }

@@ -21,29 +21,33 @@ wchar_t result[kResultChars];
 // For the first matching device: the port name of its first interface into the result buffer, or
 // nothing when the interface, its detail or its key cannot be read.
 void PortNameOfDevice(platform::Platform& os, HDEVINFO set, SP_DEVINFO_DATA& device) {
-  SP_DEVICE_INTERFACE_DATA deviceInterface = {};
-  deviceInterface.cbSize = sizeof(deviceInterface);
-  if (!os.SetupDiEnumDeviceInterfaces(set, &device, &kUsbPrintInterfaceClass, 0,
-                                      &deviceInterface)) {
-    return;
-  }
-  DWORD size = 0;
-  if (!os.SetupDiGetDeviceInterfaceDetailW(set, &deviceInterface, nullptr, 0, &size, nullptr) &&
-      os.GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-    return;
-  }
   InterfaceDetail detail(os);
-  if (!detail.Read(set, deviceInterface, size)) return;
-
-  // The debugger output gets the path as the service gave it, before any character is replaced.
   wchar_t devicePath[kDevicePathChars];
-  detail.CopyDevicePath(devicePath);
+  if (!FirstInterfacePath(os, set, device, detail, devicePath)) return;
+  // The debugger output gets the path as the service gave it, before any character is replaced.
   os.OutputDebugStringW(devicePath);
-
   PortNameOfInterface(os, devicePath, Dot4Exclusion::AfterOpeningKey, result);
 }
 
 }  // namespace
+
+bool FirstInterfacePath(platform::Platform& os, HDEVINFO set, SP_DEVINFO_DATA& device,
+                        InterfaceDetail& detail, wchar_t (&devicePath)[kDevicePathChars]) {
+  SP_DEVICE_INTERFACE_DATA deviceInterface = {};
+  deviceInterface.cbSize = sizeof(deviceInterface);
+  if (!os.SetupDiEnumDeviceInterfaces(set, &device, &kUsbPrintInterfaceClass, 0,
+                                      &deviceInterface)) {
+    return false;
+  }
+  DWORD size = 0;
+  if (!os.SetupDiGetDeviceInterfaceDetailW(set, &deviceInterface, nullptr, 0, &size, nullptr) &&
+      os.GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+    return false;
+  }
+  if (!detail.Read(set, deviceInterface, size)) return false;
+  detail.CopyDevicePath(devicePath);
+  return true;
+}
 
 const wchar_t* FindPortName(platform::Platform& os, const wchar_t* productId,
                             const wchar_t* vendorId) {

@@ -1,19 +1,9 @@
 #include "framework/file.h"
 
 #include <cstddef>
-#include <cwchar>
-#include <utility>
-
-#include "framework/digits.h"
 
 namespace framework {
 namespace {
-
-constexpr wchar_t kErrorHead[] = L"读取文件“";
-constexpr wchar_t kErrorHeadEnd[] = L"”时出错。\n原因：";
-constexpr wchar_t kErrorCodeOpen[] = L"（错误代码 ";
-constexpr wchar_t kErrorCodeClose[] = L"）";
-constexpr wchar_t kErrorCodeAlone[] = L"错误代码 ";
 
 // Copies at most capacity - 1 characters and always terminates.
 template <std::size_t capacity>
@@ -22,8 +12,6 @@ void CopyBounded(wchar_t (&target)[capacity], const wchar_t* source) {
   for (; source != nullptr && i + 1 < capacity && source[i] != L'\0'; ++i) target[i] = source[i];
   target[i] = L'\0';
 }
-
-bool IsTrailingBlank(wchar_t c) { return c == L'\r' || c == L'\n' || c == L' '; }
 
 }  // namespace
 
@@ -63,88 +51,44 @@ int CFileException::OsErrorToCause(LONG osError) {
   }
 }
 
-std::wstring CFileException::ErrorText(const wchar_t* causeText, Wording wording) const {
-  const auto say = [wording](const wchar_t* piece) {
-    return wording != nullptr ? wording(piece) : std::wstring(piece);
-  };
-  std::wstring text = say(kErrorHead);
-  text += m_strFileName;
-  text += say(kErrorHeadEnd);
-  if (m_causeText != nullptr) return text + say(m_causeText);
+CFileException CFileException::Of(const platform::FileFailure& failure, const wchar_t* ownCause) {
+  if (ownCause != nullptr) return CFileException(endOfFile, 0, failure.name.c_str(), ownCause);
+  const auto code = static_cast<LONG>(failure.error);
+  return CFileException(OsErrorToCause(code), code, failure.name.c_str());
+}
 
-  std::wstring cause = causeText != nullptr ? causeText : L"";
-  while (!cause.empty() && IsTrailingBlank(cause.back())) cause.pop_back();
-  std::wstring code;
-  AppendDecimal(code, static_cast<DWORD>(m_lOsError));
-  if (cause.empty()) {
-    text += say(kErrorCodeAlone) + code;
-  } else {
-    text += cause + say(kErrorCodeOpen) + code + say(kErrorCodeClose);
-  }
-  return text;
+std::wstring CFileException::ErrorText(const wchar_t* causeText, Wording wording) const {
+  return platform::FileErrorText(m_strFileName, static_cast<DWORD>(m_lOsError), m_causeText,
+                                 causeText, wording);
 }
 
 BOOL CFile::Open(const wchar_t* fileName, UINT openFlags, CFileException* error) {
-  Close();
-  m_fullPath.clear();
-  const auto fail = [error](DWORD osError, const wchar_t* name) {
-    if (error != nullptr) {
-      const auto code = static_cast<LONG>(osError);
-      *error = CFileException(CFileException::OsErrorToCause(code), code, name);
-    }
-    return FALSE;
-  };
-
-  if (fileName == nullptr || openFlags != modeRead) return fail(ERROR_INVALID_PARAMETER, fileName);
-  const DWORD limit = m_os.FileNameLimit();
-  if (limit != 0 && std::wcslen(fileName) >= limit) {
-    return fail(ERROR_FILENAME_EXCED_RANGE, fileName);
+  platform::FileFailure failure;
+  if (openFlags != modeRead) {
+    // Refused as a null name is: the file closed, the parameter invalid.
+    m_file.Open(nullptr, failure);
+    failure.name = fileName != nullptr ? fileName : L"";
+  } else if (m_file.Open(fileName, failure)) {
+    return TRUE;
   }
-
-  // Without a limit, the size query says how much room the full form needs.
-  std::wstring fullPath(limit != 0 ? limit : m_os.GetFullPathNameW(fileName, 0, nullptr, nullptr),
-                        L'\0');
-  const DWORD length = fullPath.empty()
-                           ? 0
-                           : m_os.GetFullPathNameW(fileName, static_cast<DWORD>(fullPath.size()),
-                                                   &fullPath[0], nullptr);
-  if (length == 0) return fail(m_os.GetLastError(), fileName);
-  // A larger result is the capacity that the full path would need.
-  if (length >= fullPath.size()) return fail(ERROR_FILENAME_EXCED_RANGE, fileName);
-  fullPath.resize(length);
-
-  // Opened as given: the full path is what errors name, not what is opened.
-  m_hFile = m_os.CreateFileW(fileName, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (m_hFile == INVALID_HANDLE_VALUE) return fail(m_os.GetLastError(), fullPath.c_str());
-  m_fullPath = std::move(fullPath);
-  return TRUE;
+  if (error != nullptr) *error = CFileException::Of(failure);
+  return FALSE;
 }
 
 ULONGLONG CFile::GetLength() const {
-  LARGE_INTEGER size{};
-  if (m_os.GetFileSizeEx(m_hFile, &size) == FALSE) ThrowOsError(m_os.GetLastError());
-  return static_cast<ULONGLONG>(size.QuadPart);
+  ULONGLONG length = 0;
+  platform::FileFailure failure;
+  if (!m_file.Length(length, failure)) Throw(failure);
+  return length;
 }
 
 UINT CFile::Read(void* buffer, UINT count) {
-  if (count == 0) return 0;
   DWORD read = 0;
-  if (m_os.ReadFile(m_hFile, buffer, count, &read, nullptr) == FALSE) {
-    ThrowOsError(m_os.GetLastError());
-  }
+  platform::FileFailure failure;
+  if (!m_file.Read(buffer, count, read, failure)) Throw(failure);
   return read;
 }
 
-void CFile::Close() {
-  if (m_hFile == INVALID_HANDLE_VALUE) return;
-  m_os.CloseHandle(m_hFile);
-  m_hFile = INVALID_HANDLE_VALUE;
-}
-
-void CFile::ThrowOsError(DWORD osError) const {
-  const auto code = static_cast<LONG>(osError);
-  throw CFileException(CFileException::OsErrorToCause(code), code, m_fullPath.c_str());
-}
+void CFile::Throw(const platform::FileFailure& failure) { throw CFileException::Of(failure); }
 
 }  // namespace framework

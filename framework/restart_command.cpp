@@ -1,8 +1,10 @@
 #include "framework/restart_command.h"
 
-#include "framework/digits.h"
+#include "platform/digits.h"
 
 namespace framework {
+
+using platform::AppendHex;
 
 const wchar_t* ArgumentsOf(const wchar_t* commandLine) {
   const wchar_t* p = commandLine;

@@ -83,6 +83,7 @@ class ForwardingPlatform : public Platform {
     return m_inner.GetFullPathNameW(name, capacity, buffer, filePart);
   }
   DWORD FileNameLimit() override { return m_inner.FileNameLimit(); }
+  int SystemError() override { return m_inner.SystemError(); }
   HANDLE CreateMutexW(SECURITY_ATTRIBUTES* security, BOOL initialOwner,
                       const wchar_t* name) override {
     return m_inner.CreateMutexW(security, initialOwner, name);

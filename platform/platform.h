@@ -123,9 +123,13 @@ class Platform {
   virtual DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                                  wchar_t** filePart) = 0;
   // Not a call of Win32's: the longest file name, in characters with its terminating null, that
-  // the file object (CFile) opens. MAX_PATH where that is the system's limit, as on Windows; 0
+  // the read-only file object opens. MAX_PATH where that is the system's limit, as on Windows; 0
   // where the system judges each name itself and says why it refuses one.
   virtual DWORD FileNameLimit() { return MAX_PATH; }
+  // Not a call of Win32's: the system's own code for the latest failing open, read or write, as
+  // the system's error texts take it; 0 when the latest open was refused before the system was
+  // asked. Where the seam's codes are the system's own, as on Windows, it is GetLastError's.
+  virtual int SystemError() { return static_cast<int>(GetLastError()); }
 
   // ---- Named objects (kernel32) ----
 

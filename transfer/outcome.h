@@ -12,7 +12,7 @@ enum class Outcome {
   kNoMemory,         // the chunk buffer, or other memory, could not be had
   kSendFailed,       // a chunk was not written in full
   kSent,             // every chunk was written in full
-  kFileError,        // taking the file's length or reading it failed (raised as CFileException)
+  kFileError,        // taking the file's length or reading it failed, or its reads broke its length
   kStopped,          // the front end asked to stop; the chunk in flight was completed
 };
 

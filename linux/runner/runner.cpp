@@ -2,11 +2,12 @@
 
 #include <new>
 
-#include "framework/file.h"
 #include "linux/language/language.h"
 #include "platform/forwarding_platform.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/utf8.h"
+#include "platform/read_only_file.h"
+#include "transfer/messages.h"
 #include "transfer/upgrade.h"
 
 namespace runner {
@@ -20,24 +21,22 @@ std::wstring Worded(const wchar_t* piece) {
   return WideFromUtf8(language::Tr(Utf8FromWide(piece).c_str()));
 }
 
+// The outcome's message in the language spoken.
+std::string Spoken(transfer::Outcome outcome) {
+  return language::Tr(Utf8FromWide(transfer::MessageOf(outcome)).c_str());
+}
+
+// The front end follows the send; how it ended is the command's result.
 class Sink final : public transfer::MessageSink {
  public:
-  Sink(Watcher& watcher, Report& report) : m_watcher(watcher), m_report(report) {}
+  explicit Sink(Watcher& watcher) : m_watcher(watcher) {}
 
-  void Tell(transfer::Outcome outcome) override {
-    m_report.outcome = outcome;
-    m_report.message = language::Tr(Utf8FromWide(transfer::MessageOf(outcome)).c_str());
-  }
-  void Progress(ULONGLONG sent, ULONGLONG total) override {
-    m_report.sent = sent;
-    m_report.total = total;
-    m_watcher.Progress(sent, total);
-  }
+  void Tell(transfer::Outcome /*outcome*/) override {}
+  void Progress(ULONGLONG sent, ULONGLONG total) override { m_watcher.Progress(sent, total); }
   bool StopRequested() override { return m_watcher.StopRequested(); }
 
  private:
   Watcher& m_watcher;
-  Report& m_report;
 };
 
 // The platform of a dry run: the printer's writes are taken whole and go nowhere.
@@ -53,35 +52,48 @@ class DryRun final : public platform::ForwardingPlatform {
   BOOL DrainDevice(HANDLE /*device*/) override { return TRUE; }
 };
 
+Report ReportOf(const transfer::Result& result) {
+  Report report;
+  report.outcome = result.outcome;
+  report.sent = result.sent;
+  report.total = result.total;
+  if (result.outcome == transfer::Outcome::kFileError) {
+    const wchar_t* ownCause = result.notAsMeasured ? transfer::kCauseNotAsMeasured : nullptr;
+    report.message =
+        Utf8FromWide(platform::FileErrorText(result.failure.name.c_str(), result.failure.error,
+                                             ownCause, nullptr, Worded)
+                         .c_str());
+    return report;
+  }
+  report.message = Spoken(result.outcome);
+  if (result.outcome == transfer::Outcome::kDeviceNotOpened ||
+      result.outcome == transfer::Outcome::kFileNotOpened) {
+    report.openError = result.failure.systemError;
+    report.openedName = Utf8FromWide(result.failure.name.c_str());
+  }
+  return report;
+}
+
 }  // namespace
 
 Report RunUpgrade(platform::linux_os::LinuxPlatform& os, const std::string& path, Watcher& watcher,
                   const std::wstring& port, Mode mode) {
-  Report report;
-  Sink sink(watcher, report);
+  Sink sink(watcher);
   try {
     const platform::linux_os::PrinterSnapshot snapshot(os.Printers());
     const std::wstring firmwarePath = platform::linux_os::WideFromUtf8(path);
     DryRun dryRun(os);
     platform::Platform& seam =
         mode == Mode::kDryRun ? static_cast<platform::Platform&>(dryRun) : os;
-    if (port.empty() || firmwarePath.empty()) {
-      transfer::Upgrade(seam, firmwarePath.c_str(), sink);
-    } else {
-      transfer::UpgradePort(seam, firmwarePath.c_str(), port.c_str(), sink);
-    }
-    if (report.outcome == transfer::Outcome::kDeviceNotOpened ||
-        report.outcome == transfer::Outcome::kFileNotOpened) {
-      report.openError = os.LastOpenFailure().error;
-      report.openedName = os.LastOpenFailure().name;
-    }
-  } catch (const framework::CFileException& error) {
-    report.outcome = transfer::Outcome::kFileError;
-    report.message = Utf8FromWide(error.ErrorText(nullptr, Worded).c_str());
+    return ReportOf(port.empty() || firmwarePath.empty()
+                        ? transfer::Upgrade(seam, firmwarePath.c_str(), sink)
+                        : transfer::UpgradePort(seam, firmwarePath.c_str(), port.c_str(), sink));
   } catch (const std::bad_alloc&) {
-    sink.Tell(transfer::Outcome::kNoMemory);
+    Report report;
+    report.outcome = transfer::Outcome::kNoMemory;
+    report.message = Spoken(report.outcome);
+    return report;
   }
-  return report;
 }
 
 }  // namespace runner

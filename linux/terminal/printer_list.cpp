@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "discovery/instance_id.h"
+#include "discovery/port_lookup.h"
 #include "discovery/port_name.h"
 #include "discovery/setup_owners.h"
 #include "discovery/usbprint.h"
@@ -29,19 +30,9 @@ constexpr std::size_t kPortChars = 16;
 
 // The device path of a device's printer interface, or empty.
 std::wstring InterfacePath(platform::Platform& os, HDEVINFO set, SP_DEVINFO_DATA& device) {
-  SP_DEVICE_INTERFACE_DATA deviceInterface = {};
-  deviceInterface.cbSize = sizeof(deviceInterface);
-  if (!os.SetupDiEnumDeviceInterfaces(set, &device, &discovery::kUsbPrintInterfaceClass, 0,
-                                      &deviceInterface)) {
-    return L"";
-  }
-  DWORD size = 0;
-  os.SetupDiGetDeviceInterfaceDetailW(set, &deviceInterface, nullptr, 0, &size, nullptr);
   discovery::InterfaceDetail detail(os);
-  if (!detail.Read(set, deviceInterface, size)) return L"";
   wchar_t path[discovery::kDevicePathChars];
-  detail.CopyDevicePath(path);
-  return path;
+  return discovery::FirstInterfacePath(os, set, device, detail, path) ? path : L"";
 }
 
 std::string Or(const std::wstring& text, const char* absent) {

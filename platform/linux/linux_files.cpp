@@ -43,6 +43,7 @@ std::string MutexAddress(const std::string& name) {
 }  // namespace
 
 BOOL LinuxPlatform::FailErrno(int error) {
+  m_systemError = error;
   m_lastError = ErrorFromErrno(error);
   return FALSE;
 }
@@ -65,6 +66,7 @@ int LinuxPlatform::Descriptor(HANDLE handle) {
 HANDLE LinuxPlatform::CreateFileW(const wchar_t* name, DWORD access, DWORD /*share*/,
                                   SECURITY_ATTRIBUTES* /*security*/, DWORD disposition,
                                   DWORD /*flags*/, HANDLE /*templateFile*/) {
+  m_systemError = 0;
   if (name == nullptr || disposition != OPEN_EXISTING || (access & GENERIC_READ) == 0) {
     m_lastError = ERROR_INVALID_PARAMETER;
     return INVALID_HANDLE_VALUE;
@@ -90,7 +92,6 @@ HANDLE LinuxPlatform::CreateFileW(const wchar_t* name, DWORD access, DWORD /*sha
     }
   }
   if (fd < 0) {
-    m_lastOpenFailure = {error, path};
     FailErrno(error);
     return INVALID_HANDLE_VALUE;
   }

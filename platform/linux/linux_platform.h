@@ -32,14 +32,9 @@ class LinuxPlatform final : public SetupEmulation {
   // listing.
   PrinterSource& Printers() { return m_printers; }
 
-  // The errno and the name of the latest open that failed, for the user's "why" line.
-  struct OpenFailure {
-    int error = 0;
-    std::string name;
-  };
-  const OpenFailure& LastOpenFailure() const { return m_lastOpenFailure; }
-
   DWORD GetLastError() override { return m_lastError; }
+  // The errno of the latest failing system call.
+  int SystemError() override { return m_systemError; }
   // For tests, which poison the last error before each call so that a failure that does not set
   // it shows.
   void SetLastError(DWORD error) override { m_lastError = error; }
@@ -108,7 +103,7 @@ class LinuxPlatform final : public SetupEmulation {
   DWORD m_lastError = ERROR_SUCCESS;
   PrinterSource m_printers{m_roots};
   SysfsSource m_source{m_printers};
-  OpenFailure m_lastOpenFailure;
+  int m_systemError = 0;
   std::set<int> m_descriptors;
 };
 

@@ -268,9 +268,12 @@ TEST(SysfsTest, UpgradeWritesTheImageToTheNodeAndReleasesAll) {
 
   // A file that is not there once the device is open: the device is released all the same.
   Sink missing;
-  transfer::Upgrade(os, WideFromUtf8(image + ".gone").c_str(), missing);
+  const transfer::Result result =
+      transfer::Upgrade(os, WideFromUtf8(image + ".gone").c_str(), missing);
   EXPECT_EQ(missing.shown, std::vector<std::wstring>{transfer::kMsgFileNotOpened});
-  EXPECT_EQ(os.LastOpenFailure().error, ENOENT);
+  EXPECT_EQ(result.outcome, transfer::Outcome::kFileNotOpened);
+  EXPECT_EQ(result.failure.systemError, ENOENT);
+  EXPECT_EQ(result.failure.name, WideFromUtf8(image + ".gone"));
   EXPECT_EQ(os.OpenObjects(), 0U);
 }
 
@@ -307,7 +310,7 @@ TEST_P(VanishingTest, TheOpenFailsAndNothingStaysOpen) {
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_EQ(device, INVALID_HANDLE_VALUE);
   EXPECT_EQ(os.GetLastError(), c.openError);
-  EXPECT_EQ(os.LastOpenFailure().error, ENOENT);
+  EXPECT_EQ(os.SystemError(), ENOENT);
   EXPECT_EQ(os.OpenObjects(), 0U);
 }
 
@@ -332,10 +335,11 @@ TEST(RefusedOpenTest, AccessDeniedIsTheDeviceNotOpenedOutcome) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
     LinuxPlatform os(RootsOf(tree));
     Sink sink;
-    transfer::Upgrade(os, WideFromUtf8(image).c_str(), sink);
+    const transfer::Result result = transfer::Upgrade(os, WideFromUtf8(image).c_str(), sink);
     const bool refused = sink.shown == std::vector<std::wstring>{transfer::kMsgDeviceNotOpened} &&
-                         os.LastOpenFailure().error == EACCES &&
-                         os.LastOpenFailure().name == tree.NodePath(0) &&
+                         result.outcome == transfer::Outcome::kDeviceNotOpened &&
+                         result.failure.systemError == EACCES &&
+                         result.failure.name == WideFromUtf8(tree.NodePath(0)) &&
                          os.GetLastError() == ERROR_ACCESS_DENIED && os.OpenObjects() == 0;
     _exit(refused ? 0 : 11);
   }
@@ -446,7 +450,7 @@ TEST_F(FilesTest, RefusesFoldersMissingFilesAndWrongRequests) {
   EXPECT_EQ(os.GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_EQ(OpenForReading(tree.dev() + "/missing"), INVALID_HANDLE_VALUE);
   EXPECT_EQ(os.GetLastError(), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(os.LastOpenFailure().name, tree.dev() + "/missing");
+  EXPECT_EQ(os.SystemError(), ENOENT);
   EXPECT_EQ(
       os.CreateFileW(L"/dev/null", GENERIC_READ, 0, nullptr, 2 /* CREATE_ALWAYS */, 0, nullptr),
       INVALID_HANDLE_VALUE);

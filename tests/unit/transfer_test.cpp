@@ -81,8 +81,8 @@ class Bench {
     os.files.currentDirectory = L"C:\\work";
   }
 
-  void Run(const std::wstring& path = kFirmwareName) {
-    transfer::Upgrade(os, path.c_str(), messages);
+  transfer::Result Run(const std::wstring& path = kFirmwareName) {
+    return transfer::Upgrade(os, path.c_str(), messages);
   }
 
   // The command's own acquisitions and releases and its message, in order: "open device",
@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
                             {}}),
     ByName());
 
-// ---- The file object's exceptions go through, with everything released. ----
+// ---- The file's errors come back in the result, with everything released. ----
 
 struct FileError {
   const char* name;
@@ -459,20 +459,22 @@ void PrintTo(const FileError& c, std::ostream* out) { *out << c.name; }
 
 class FileErrorTest : public ::testing::TestWithParam<FileError> {};
 
-TEST_P(FileErrorTest, PropagatesWithEverythingReleased) {
+TEST_P(FileErrorTest, ComesBackWithEverythingReleased) {
   const FileError& c = GetParam();
   Bench bench(std::size_t{3} * kChunk);
   c.arrange(*bench.firmware);
 
-  try {
-    bench.Run();
-    FAIL() << "no exception";
-  } catch (const framework::CFileException& error) {
-    EXPECT_EQ(error.m_cause, c.cause);
-    EXPECT_EQ(error.m_lOsError, static_cast<LONG>(c.osError));
-    EXPECT_STREQ(error.m_strFileName, kFirmwarePath);
-    EXPECT_STREQ(error.m_causeText, c.causeText);
-  }
+  const transfer::Result result = bench.Run();
+
+  ASSERT_EQ(result.outcome, transfer::Outcome::kFileError);
+  EXPECT_EQ(result.notAsMeasured, c.causeText != nullptr);
+  // As the dialog raises it for the framework's error box.
+  const framework::CFileException error = framework::CFileException::Of(
+      result.failure, result.notAsMeasured ? transfer::kCauseNotAsMeasured : nullptr);
+  EXPECT_EQ(error.m_cause, c.cause);
+  EXPECT_EQ(error.m_lOsError, static_cast<LONG>(c.osError));
+  EXPECT_STREQ(error.m_strFileName, kFirmwarePath);
+  EXPECT_STREQ(error.m_causeText, c.causeText);
 
   EXPECT_TRUE(bench.messages.shown.empty());
   EXPECT_EQ(bench.device->writeLengths, c.writes);

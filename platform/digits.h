@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace framework {
+namespace platform {
 
 inline void AppendDecimal(std::wstring& text, std::uint32_t value) {
   wchar_t digits[10];
@@ -24,4 +24,4 @@ inline void AppendHex(std::wstring& text, std::uint32_t value, int width, bool u
     text += alphabet[(value >> shift) & 0xF];
 }
 
-}  // namespace framework
+}  // namespace platform
