@@ -52,9 +52,9 @@ int CFileException::OsErrorToCause(LONG osError) {
 }
 
 CFileException CFileException::Of(const platform::FileFailure& failure, const wchar_t* ownCause) {
-  if (ownCause != nullptr) return CFileException(endOfFile, 0, failure.name.c_str(), ownCause);
-  const auto code = static_cast<LONG>(failure.error);
-  return CFileException(OsErrorToCause(code), code, failure.name.c_str());
+  const LONG code = ownCause != nullptr ? 0 : static_cast<LONG>(failure.error);
+  return CFileException(ownCause != nullptr ? endOfFile : OsErrorToCause(code), code,
+                        failure.name.c_str(), ownCause);
 }
 
 std::wstring CFileException::ErrorText(const wchar_t* causeText, Wording wording) const {

@@ -27,17 +27,17 @@ Outcome SendAll(platform::Platform& os, platform::ReadOnlyFile& file, HANDLE dev
   const ULONGLONG total = remaining;
   result.total = total;
   messages.Progress(0, total);
-  const auto fileError = [&result, &file](bool notAsMeasured) {
-    result.notAsMeasured = notAsMeasured;
-    if (notAsMeasured) result.failure.name = file.FullPath().c_str();
+  const auto notAsMeasured = [&result, &file] {
+    result.notAsMeasured = true;
+    result.failure.name = file.FullPath().c_str();
     return Outcome::kFileError;
   };
   while (remaining > 0) {
     if (messages.StopRequested()) return Outcome::kStopped;
     const DWORD chunk = remaining < kChunkBytes ? static_cast<DWORD>(remaining) : kChunkBytes;
     DWORD read = 0;
-    if (!file.Read(buffer, chunk, read, result.failure)) return fileError(false);
-    if (read != chunk) return fileError(true);
+    if (!file.Read(buffer, chunk, read, result.failure)) return Outcome::kFileError;
+    if (read != chunk) return notAsMeasured();
     DWORD written = 0;
     // The write's own result is not consulted: a failed write leaves the count at 0.
     os.WriteFile(device, buffer, chunk, &written, nullptr);
@@ -47,8 +47,8 @@ Outcome SendAll(platform::Platform& os, platform::ReadOnlyFile& file, HANDLE dev
     messages.Progress(result.sent, total);
   }
   DWORD beyond = 0;
-  if (!file.Read(buffer, 1, beyond, result.failure)) return fileError(false);
-  if (beyond != 0) return fileError(true);
+  if (!file.Read(buffer, 1, beyond, result.failure)) return Outcome::kFileError;
+  if (beyond != 0) return notAsMeasured();
   // Once for the whole image, not per chunk: the queue then stays full while the image streams.
   if (os.DrainDevice(device) == FALSE) return Outcome::kSendFailed;
   return Outcome::kSent;
