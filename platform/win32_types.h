@@ -1,6 +1,7 @@
-// The few Win32 types and constants that the portable code (discovery, transfer, the file object,
-// the message dispatch) speaks in. On Windows they come from the platform's own headers; natively
-// they are defined here with the same names, so the algorithms read the same in both builds.
+// The few Win32 types and constants that the portable code (discovery, transfer, the read-only
+// file, the message dispatch) speaks in. On Windows they come from the platform's own headers;
+// natively they are defined here with the same names, so the algorithms read the same in both
+// builds.
 #pragma once
 
 #ifdef _WIN32
