@@ -94,8 +94,14 @@ for bytes in 0 65537 $((16 * 1024 * 1024)); do
   other_reader=$!
   began=$SECONDS
   run "$tool" "$image"
-  check "$bytes bytes: status 0 and '$sent'" outcome 0 "$sent"
-  [ "$status" = 0 ] || echo "note $bytes bytes: status $status, '$out' '$err'"
+  if [ "$bytes" = 0 ]; then
+    # An empty file is refused before any printer is opened: the gadget receives nothing.
+    check "0 bytes: status $(status_of EmptyFile)" [ "$status" = "$(status_of EmptyFile)" ]
+    [ "$status" = "$(status_of EmptyFile)" ] || echo "note 0 bytes: status $status, '$out' '$err'"
+  else
+    check "$bytes bytes: status 0 and '$sent'" outcome 0 "$sent"
+    [ "$status" = 0 ] || echo "note $bytes bytes: status $status, '$out' '$err'"
+  fi
   grows_to "$received" "$bytes" 60
   sleep 0.5
   kill "$reader" "$other_reader"
