@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "linux/terminal/report_wording.h"
 #include "linux/terminal/result_json.h"
 #include "linux/terminal/stop_signals.h"
+#include "linux/terminal/unheld_notice.h"
 #include "platform/linux/printer_watch.h"
 #include "platform/linux/utf8.h"
 #include "transfer/outcome.h"
@@ -95,7 +95,7 @@ std::optional<int> WaitForPrinter(Console& console, platform::linux_os::LinuxPla
   platform::linux_os::PrinterWatch watch(StopFd());
   const steady_clock::time_point deadline =
       steady_clock::now() + std::chrono::seconds(arguments.waitSeconds);
-  std::set<std::string> told;  // the devices the driver does not hold, by sysfs name
+  UnheldNotices unheld;
   bool announced = false;
   for (;;) {
     if (StopRequested()) break;
@@ -107,11 +107,7 @@ std::optional<int> WaitForPrinter(Console& console, platform::linux_os::LinuxPla
       console.ErrLine(WaitingLine(arguments));
       announced = true;
     }
-    for (const Printer& printer : printers) {
-      if (!printer.unheld.name.empty() && told.insert(printer.unheld.name).second) {
-        TellUnheldPrinter(console, printer);
-      }
-    }
+    unheld.Tell(console, printers);
     std::chrono::milliseconds within = readiness == Readiness::kSettling
                                            ? platform::linux_os::kSettleRetry
                                            : platform::linux_os::kRescanInterval;

@@ -29,6 +29,7 @@
 #include "linux/terminal/station_book.h"
 #include "linux/terminal/station_json.h"
 #include "linux/terminal/stop_signals.h"
+#include "linux/terminal/unheld_notice.h"
 #include "platform/linux/printer_watch.h"
 #include "platform/linux/utf8.h"
 #include "transfer/messages.h"
@@ -42,8 +43,6 @@ using language::Tr;
 using platform::linux_os::Utf8FromWide;
 
 constexpr std::size_t kReadChunk = 65536;
-// How long a device of ours may go without the printer driver before the station says so.
-constexpr std::chrono::milliseconds kUnheldPatience{1500};
 
 // What tells the file's changes apart: its identity, size and modification time.
 struct ImageStamp {
@@ -239,7 +238,7 @@ class StationRun {
       plugs[platform::linux_os::WideFromUtf8(listed.devicePath)] = listed.plug;
     }
     const std::vector<Printer> printers = FindPrinters(m_os, m_roots);
-    TellNewlyUnheld(printers);
+    m_unheld.Tell(m_console, printers);
     std::vector<Sighting> present;
     bool settling = false;
     for (const Printer& printer : OursReachable(printers)) {
@@ -260,27 +259,6 @@ class StationRun {
           std::make_unique<Served>(m_os, snapshot, std::move(sighting), m_arguments.file, m_ends));
     }
     return settling;
-  }
-
-  // A printer of this tool's identifiers that the driver does not hold is said once per plug, once
-  // it has stayed so: the kernel lists a device moments before the driver takes its interface.
-  void TellNewlyUnheld(const std::vector<Printer>& printers) {
-    const auto now = std::chrono::steady_clock::now();
-    std::map<std::string, Unheld> present;
-    std::vector<Printer> due;
-    for (const Printer& printer : printers) {
-      if (printer.unheld.name.empty()) continue;
-      const std::string key = printer.unheld.name + "#" + std::to_string(printer.unheld.device);
-      const auto known = m_unheld.find(key);
-      Unheld seen = known != m_unheld.end() ? known->second : Unheld{now, false};
-      if (!seen.told && now - seen.since >= kUnheldPatience) {
-        seen.told = true;
-        due.push_back(printer);
-      }
-      present.emplace(key, seen);
-    }
-    m_unheld = std::move(present);
-    TellUnheld(m_console, due);
   }
 
   // Tells the sends that have ended; true if there was one.
@@ -358,11 +336,7 @@ class StationRun {
   StationBook m_book;
   StationTally m_tally;
   bool m_changed = false;
-  struct Unheld {
-    std::chrono::steady_clock::time_point since;
-    bool told;
-  };
-  std::map<std::string, Unheld> m_unheld;  // by sysfs name and number on the bus
+  UnheldNotices m_unheld;
   platform::linux_os::NodeSettling m_settling;
   SendEnds m_ends;  // before the sends, which tell it their ends
   platform::linux_os::PrinterWatch m_watch;

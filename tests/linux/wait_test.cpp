@@ -340,6 +340,25 @@ TEST(UnheldTest, TheReasonIsToldOnceThenTheSendGoesWhenTheDriverTakesIt) {
   EXPECT_EQ(timed.run.out, Text(transfer::kMsgSent) + "\n");
 }
 
+// Plugged in, a printer stands for a moment without the driver's hold (its interfaces come after
+// the device, the driver takes one after that): no news, and nothing is told of it.
+TEST(UnheldTest, AMomentWithoutTheDriverIsNotTold) {
+  Image image(kImageBytes);
+  Bed bed;
+  fake::Printer unheld = Ours(0);
+  unheld.driver = "";
+  const std::vector<Step> steps = {
+      {std::chrono::milliseconds(1000), [&unheld](Bed& on, pid_t) { on.Add(unheld); }},
+      // Within one rescan interval: the program lists it once at most before the driver has it.
+      {std::chrono::milliseconds(2900), [](Bed& on, pid_t) { on.Hold(0); }}};
+
+  const Timed timed = RunWithSteps(bed, {"--wait", image.Path()}, steps);
+
+  EXPECT_EQ(timed.stepsTaken, 2U);
+  EXPECT_EQ(timed.run.status, terminal::kSent) << timed.run.err;
+  EXPECT_FALSE(Contains(timed.run.err, "usblp 驱动没有接管它")) << timed.run.err;
+}
+
 // The node refuses the user (it runs as another) at first: within its first moments another
 // look follows, and the send goes once the node is granted; never granted, the send says why.
 TEST(SettlingTest, ARefusedNodeIsLookedAtAgainThenSentToOnceGranted) {
