@@ -86,7 +86,7 @@ inline constexpr OptionRow kOptionTable[] = {
 // The forms of the command line, one per line, after the program's name: texts to look up.
 inline constexpr const char* kSynopsis[] = {
     language::N_("[-v] [--json] [--dry-run] [--wait[=秒数]] [--port 名字 | --all] 固件文件"),
-    language::N_("[-v] --station 固件文件"),
+    language::N_("[-v] [--json] --station 固件文件"),
     language::N_("[-v]            （在桌面上打开升级对话框）"),
     "--list [--json] | --help | --version",
 };
