@@ -387,6 +387,32 @@ TEST(StationTest, JsonGivesAnObjectALineAndNothingElse) {
   }
 }
 
+// A printer that takes nothing: the first Ctrl-C is told while its write waits; the second ends
+// the station there, with no summary.
+TEST(StationTest, ASecondCtrlCEndsItAtOnce) {
+  Image image(kImageBytes);
+  Bed bed;
+  fake::Printer stuck = Ours(0);
+  stuck.kernelNode = true;
+  stuck.takesNothing = true;
+  Attached& printer = bed.Add(stuck);
+  std::vector<Step> steps = {
+      {[&](const std::string&) { return printer.waiting > 0; },
+       [](pid_t child) { kill(child, SIGINT); }},
+      {[](const std::string& err) { return Contains(err, "收到停止请求"); },
+       [](pid_t child) { kill(child, SIGINT); }},
+  };
+  std::size_t done = 0;
+
+  const ToolRun run =
+      bed.RunTool({"--station", image.Path()}, ErrorStream::kPipe, Story(steps, done));
+
+  EXPECT_EQ(done, steps.size()) << run.err;
+  EXPECT_EQ(run.signal, SIGINT) << run.err;
+  EXPECT_FALSE(Contains(run.out, "服务了")) << run.out;
+  EXPECT_EQ(printer.received, "");
+}
+
 // ---- The file. ----
 
 // Changed while it runs (its modification time, the bytes as they were): no printer is taken
