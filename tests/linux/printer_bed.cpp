@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -480,6 +481,9 @@ ToolRun Bed::RunProgram(const std::vector<std::string>& programArgv, ErrorStream
         (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(126);
     }
+    // Killed with the test: a station, which waits for printers until it is stopped, would
+    // otherwise outlive a test that aborted. After the change of user, which clears it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     setenv("LD_PRELOAD", kPreload, 1);
     execvp(pointers[0], pointers.data());
     _exit(127);
