@@ -174,9 +174,13 @@ Arguments ParseArguments(int argc, const char* const* argv) {
   if (parsed.station && (parsed.portGiven || parsed.all || parsed.wait)) {
     return fail(Problem::kStationWithTarget);
   }
-  if (parsed.station && !parsed.fileGiven) return fail(Problem::kStationWithoutFile);
+  if (parsed.station && !parsed.fileGiven) {
+    return fail(Problem::kTargetWithoutFile, RowOf('s')->longName);
+  }
   if (parsed.dryRun && parsed.station) return fail(Problem::kDryRunAndStation);
-  if (parsed.dryRun && !parsed.fileGiven) return fail(Problem::kDryRunWithoutFile);
+  if (parsed.dryRun && !parsed.fileGiven) {
+    return fail(Problem::kTargetWithoutFile, RowOf('n')->longName);
+  }
   if (parsed.portGiven && parsed.all) return fail(Problem::kPortAndAll);
   if (!parsed.fileGiven) {
     if (parsed.portGiven) return fail(Problem::kTargetWithoutFile, RowOf('p')->longName);
@@ -215,10 +219,6 @@ std::string ProblemText(const Arguments& arguments) {
       return Format(Tr("--wait 的秒数要是一个不带符号的整数：%s"), arguments.offending.c_str());
     case Problem::kStationWithTarget:
       return Tr("--station 不能与 --port、--all 或 --wait 一起使用");
-    case Problem::kStationWithoutFile:
-      return Tr("--station 要与一个固件文件一起使用");
-    case Problem::kDryRunWithoutFile:
-      return Tr("--dry-run 要与一个固件文件一起使用");
     case Problem::kDryRunAndStation:
       return Tr("--dry-run 和 --station 只能选一个");
   }

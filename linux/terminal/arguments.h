@@ -23,11 +23,9 @@ struct Arguments {
     kActionNotAlone,   // --list, --help or --version beside each other, a file or --station
     kJsonAlone,        // --json without --list or a file
     kPortAndAll,
-    kTargetWithoutFile,  // `offending`: --port, --all or --wait, given without a file
+    kTargetWithoutFile,  // `offending`: the option that needs a file, given without one
     kBadWaitLimit,       // `offending`: the seconds given to --wait
     kStationWithTarget,  // --station beside --port, --all or --wait
-    kStationWithoutFile,
-    kDryRunWithoutFile,
     kDryRunAndStation
   };
   Action action = Action::kUpgrade;
