@@ -8,6 +8,9 @@
 #                 trees' and the sanitized tree's too)
 #   build/asan    (clang) the native tests again under ASan and UBSan, and the fuzz targets: only
 #                 what the native tree's asan_* and fuzz_* entries run
+# and, named as arguments only (tools/release.sh), the release's trees for the boards:
+#   build/arm64-release  both Linux programs and their packages for 64-bit ARM, no tests; and
+#   build/armhf-release  the same for 32-bit ARM (the multiarch GTK of `tools/setup.sh release`)
 # With tree names as arguments, builds only those (the cross trees need no native one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +32,9 @@ for tree in "${trees[@]}"; do
     arm64 | armhf)
       configure "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-$tree.cmake" \
         -DTAVI_TERMINAL_ONLY=ON -DTAVI_TERMINAL_TESTS=ON
+      ;;
+    arm64-release | armhf-release)
+      configure "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-${tree%-release}.cmake"
       ;;
     native)
       configure native -DTAVI_I686_DIR="$root/build/i686" -DTAVI_X64_DIR="$root/build/x64" \

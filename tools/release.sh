@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what ships and leaves it in dist/: the Windows program (the i686 build), the two Debian
-# packages for amd64, the terminal package for arm64 and armhf, and SHA256SUMS of them. The i686 build is reproducible, so anyone can rebuild it from
-# the same sources and compare it with the sums.
+# packages (terminal and dialog) for each of amd64, arm64 and armhf, each lintian-clean, and
+# SHA256SUMS of them. The i686 build is reproducible, so anyone can rebuild it from the same
+# sources and compare it with the sums.
 #   tools/release.sh
 # Given a code-signing key, the Windows program is signed (tools/sign.sh) before its sum is taken:
 #   TAVI_SIGN_PKCS12=FILE TAVI_SIGN_PASS_FILE=FILE [TAVI_SIGN_TSA_URL=URL] tools/release.sh
@@ -9,12 +10,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$root/dist
 
-"$root/tools/setup.sh"
+"$root/tools/setup.sh" release
 if git -C "$root" rev-parse --git-dir >/dev/null 2>&1 &&
   [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
   echo "release: the sources differ from their last commit; the files will not match a rebuild of it" >&2
 fi
-package_trees=(arm64 armhf native)
+package_trees=(arm64-release armhf-release native)
 "$root/tools/build.sh" i686 "${package_trees[@]}"
 
 scratch=$(mktemp -d)
@@ -27,11 +28,17 @@ for tree in "${package_trees[@]}"; do
   fi
 done
 mapfile -t debs < <(find "$scratch" -maxdepth 1 -name '*.deb' | sort)
-# The terminal and the dialog package for amd64, the terminal package for each other board.
-if [ "${#debs[@]}" -ne $((${#package_trees[@]} + 1)) ]; then
-  echo "release: cpack made ${#debs[@]} packages, not $((${#package_trees[@]} + 1))" >&2
+# The terminal and the dialog package of each tree.
+if [ "${#debs[@]}" -ne $((2 * ${#package_trees[@]})) ]; then
+  echo "release: cpack made ${#debs[@]} packages, not $((2 * ${#package_trees[@]}))" >&2
   exit 1
 fi
+for deb in "${debs[@]}"; do
+  if ! "$root/tools/lint-package.sh" "$deb"; then
+    echo "release: lintian finds errors or warnings in $(basename "$deb")" >&2
+    exit 1
+  fi
+done
 
 rm -rf "$dist"
 mkdir -p "$dist"

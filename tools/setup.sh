@@ -2,9 +2,10 @@
 # Installs, from Debian's archive, whatever the build and the tests need and this machine lacks,
 # and generates the locales the tests speak in. Safe to run again: it does nothing when
 # everything is there.
-#   setup.sh       everything
-#   setup.sh vm    only what building the test VM's image needs (tests/vm/recipe/build.sh), so
-#                  that the image can build while the rest installs
+#   setup.sh          everything
+#   setup.sh vm       only what building the test VM's image needs (tests/vm/recipe/build.sh), so
+#                     that the image can build while the rest installs
+#   setup.sh release  everything, and what only the release's builds need (tools/release.sh)
 set -euo pipefail
 
 vm_needed=(qemu-system-x86 debootstrap kmod cpio)
@@ -36,7 +37,14 @@ done
 case "${1:-}" in
   '') ;;
   vm) needed=("${vm_needed[@]}") foreign_architectures=() ;;
-  *) sed -n '2,7p' "$0" >&2; exit 2 ;;
+  # The dialog package for the boards, cross-built against each architecture's GTK (multiarch,
+  # beside the build machine's own): only the release builds it.
+  release)
+    for architecture in "${foreign_architectures[@]}"; do
+      needed+=("libgtk-3-dev:$architecture")
+    done
+    ;;
+  *) sed -n '2,8p' "$0" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -72,9 +72,8 @@ done
 for deb in "$terminal_deb" "$dialog_deb"; do
   package=$(field "$deb" Package)
   status=0
-  lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$deb" \
-    >"$scratch/lintian" 2>&1 || status=$?
-  grep -v 'running with root privileges' "$scratch/lintian" | sed 's/^/       lintian: /' || true
+  "$(dirname "$0")/../../tools/lint-package.sh" "$deb" >"$scratch/lintian" 2>&1 || status=$?
+  sed 's/^/       lintian: /' "$scratch/lintian"
   check "$package: lintian reports no error and no warning" test "$status" -eq 0
   check "$package: lintian reports no hardening tag" lacks '^[A-Z]: [^ ]+: hardening-' \
     "$(cat "$scratch/lintian")"
