@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The terminal package of another architecture, from its own cross-built tree: made by cpack,
 # of that architecture, its dependencies the packages of that architecture's libraries that the
-# program needs, lintian-clean; unpacked, its program tells its version and sends to faked
-# printers under the architecture's emulator.
+# program needs, lintian-clean, its program hardened; unpacked, its program tells its version and
+# sends to faked printers under the architecture's emulator.
 #   foreign_package_test.sh TREE ARCHITECTURE VERSION PROGRAM PACKAGE SEND_TEST EMULATOR...
 set -euo pipefail
 tree=$1
@@ -59,10 +59,17 @@ check "no dependency is a cross toolchain's library" \
   test -z "$(grep -Eo '[a-z0-9.+-]+-cross' <<<"$depends" || true)"
 
 status=0
-lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 ||
-  status=$?
-grep -v 'running with root privileges' "$scratch/lintian" | sed 's/^/       lintian: /' || true
+"$(dirname "$0")/../../tools/lint-package.sh" "$deb" >"$scratch/lintian" 2>&1 || status=$?
+sed 's/^/       lintian: /' "$scratch/lintian"
 check "lintian reports no error and no warning" test "$status" -eq 0
+
+# Hardened as the amd64 programs, less the control-flow check, which looks for amd64's
+# protection. The build machine's objdump cannot disassemble this architecture (its complaint is
+# dropped): the stack-clash check says "unknown", as on amd64.
+status=0
+hardening-check --nocfprotection "$binary" >"$scratch/hardening" 2>/dev/null || status=$?
+sed 's/^/       hardening-check: /' "$scratch/hardening"
+check "hardening-check passes" test "$status" -eq 0
 
 check "$program tells its version under ${emulator[0]}" \
   test "$("${emulator[@]}" "$binary" --version)" = "$program $version"
