@@ -34,6 +34,7 @@ if [ "${#debs[@]}" -ne $((2 * ${#package_trees[@]})) ]; then
   exit 1
 fi
 for deb in "${debs[@]}"; do
+  echo "release: lintian $(basename "$deb")"
   if ! "$root/tools/lint-package.sh" "$deb"; then
     echo "release: lintian finds errors or warnings in $(basename "$deb")" >&2
     exit 1
