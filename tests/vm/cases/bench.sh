@@ -84,19 +84,20 @@ readonly sink=/native/tests/wine/tavi_fifo_sink
 whole=$("$sink" --sum "$image")
 sink_pid=
 sink_start() {
-  "$sink" --bytes $((mib * 1024 * 1024)) /dev/g_printer0 >/tmp/sink.out 2>&1 &
+  timeout 600 "$sink" --bytes $((mib * 1024 * 1024)) /dev/g_printer0 >/tmp/sink.out 2>&1 &
   sink_pid=$!
 }
 # sink_end SIDE: waits for the whole image at the gadget; sink_seconds, its first byte to its last.
+# Blocked in wait, never polling: a poll forks a sleep five times a second, which on the VM's two
+# emulated processors slows the stream beside it, and only the tool's stream would have it (the
+# shell waits for the loop's process instead).
 sink_seconds=
 sink_end() {
   sink_seconds=
-  if ! ended_within "$sink_pid" 600; then
-    kill "$sink_pid" 2>/dev/null
+  if ! wait "$sink_pid"; then
     fail "$1: the gadget did not receive the whole image"
     return
   fi
-  wait "$sink_pid"
   local got
   got=$(</tmp/sink.out)
   if [ "${got% seconds=*}" != "$whole" ]; then
