@@ -1,7 +1,8 @@
 # The programs that the build runs to write files it installs: the manual pages' writer and, with
 # the dialog, the icons' painter. They run on the build machine. A tree of another architecture
-# builds them for the build machine as well, from the same sources, in a tree of their own inside
-# it (generators/, which builds nothing else), and runs them from there, never under its emulator.
+# builds them for the build machine as well, from the same sources, in a tree of their own (which
+# builds nothing else; inside it unless TAVI_GENERATORS_TREE names one that trees of the same
+# programs, built one after the other, share), and runs them from there, never under its emulator.
 # TAVI_RUN_<program> is the command that runs one; a custom command that runs it also depends on
 # it and on TAVI_GENERATORS_BUILT.
 option(TAVI_GENERATORS_ONLY "Build only the programs that write files the build installs" OFF)
@@ -19,7 +20,9 @@ if(NOT CMAKE_CROSSCOMPILING)
 endif()
 
 include(ExternalProject)
-set(tree "${CMAKE_BINARY_DIR}/generators")
+set(TAVI_GENERATORS_TREE "${CMAKE_BINARY_DIR}/generators"
+    CACHE PATH "The build machine's tree of the programs that write files the build installs")
+set(tree "${TAVI_GENERATORS_TREE}")
 set(programs)
 foreach(program IN LISTS TAVI_GENERATORS)
   set(TAVI_RUN_${program} "${tree}/bin/${program}")

@@ -29,12 +29,16 @@ for tree in "${trees[@]}"; do
   case $tree in
     i686) configure i686 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" ;;
     x64) configure x64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" ;;
+    # The trees of each kind share the generators they build for this machine (built one after
+    # the other here).
     arm64 | armhf)
       configure "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-$tree.cmake" \
-        -DTAVI_TERMINAL_ONLY=ON -DTAVI_TERMINAL_TESTS=ON
+        -DTAVI_TERMINAL_ONLY=ON -DTAVI_TERMINAL_TESTS=ON \
+        -DTAVI_GENERATORS_TREE="$root/build/generators-terminal"
       ;;
     arm64-release | armhf-release)
-      configure "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-${tree%-release}.cmake"
+      configure "$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/linux-${tree%-release}.cmake" \
+        -DTAVI_GENERATORS_TREE="$root/build/generators-release"
       ;;
     native)
       configure native -DTAVI_I686_DIR="$root/build/i686" -DTAVI_X64_DIR="$root/build/x64" \
