@@ -12,15 +12,22 @@
 #   build/arm64-release  both Linux programs and their packages for 64-bit ARM, no tests; and
 #   build/armhf-release  the same for 32-bit ARM (the multiarch GTK of `tools/setup.sh release`)
 # With tree names as arguments, builds only those (the cross trees need no native one).
+# --configure TREE...: only configures them; the native tree's tests then build the ARM and the
+# sanitized trees themselves (entries build_TREE), beside the tests that need no more.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+build=yes
+if [ "${1:-}" = --configure ]; then
+  build=
+  shift
+fi
 
 configure() {  # tree, extra cmake arguments...
   local tree=$1
   shift
   cmake -S "$root" -B "$root/build/$tree" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$root/build/$tree" -j "$jobs"
+  [ -z "$build" ] || cmake --build "$root/build/$tree" -j "$jobs"
 }
 
 trees=("$@")
@@ -49,7 +56,7 @@ for tree in "${trees[@]}"; do
       cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Release -DTAVI_SANITIZED=ON \
         -DCMAKE_CXX_COMPILER=clang++ -DTAVI_I686_DIR="$root/build/i686" \
         -DTAVI_X64_DIR="$root/build/x64" >/dev/null
-      cmake --build "$root/build/asan" -j "$jobs" --target sanitized
+      [ -z "$build" ] || cmake --build "$root/build/asan" -j "$jobs" --target sanitized
       ;;
     *) echo "build: unknown tree $tree" >&2; exit 2 ;;
   esac

@@ -21,7 +21,12 @@ image=$!
 trap 'kill "$image" 2>/dev/null || true' EXIT
 "$root/tools/setup.sh"
 # The image is the longest path of the command: the builds and the tests that overlap it yield
-# to it (on a machine of few cores they would otherwise starve its first boot).
-nice -n 5 "$root/tools/build.sh"
+# to it (on a machine of few cores they would otherwise starve its first boot). The VM's cases
+# and most tests need only the Windows trees and the native one; the ARM and sanitized trees are
+# built by ctest entries beside the tests (build_arm64, build_armhf, build_asan).
+nice -n 5 "$root/tools/build.sh" --configure arm64 armhf asan
+nice -n 5 "$root/tools/build.sh" i686 x64 native
 cd "$root/build/native"
-nice -n 5 ctest --output-on-failure --timeout 1800 -j "$(nproc)"
+# One entry more than the cores: a tree's build takes one place beside the tests, at a lower
+# priority.
+nice -n 5 ctest --output-on-failure --timeout 1800 -j "$(($(nproc) + 1))"
