@@ -1,26 +1,23 @@
 #!/usr/bin/env bash
-# Two clean builds of the shipped exe, from copies of the sources in two different folders (of
-# different depths), must give the same bytes: no time stamp, no folder name in the binary.
-#   reproducible_build.sh <source tree>
+# The shipped exe of a build tree and a clean build of a copy of its sources in another folder
+# (of another depth) must be the same bytes: no time stamp, no folder name in the binary.
+#   reproducible_build.sh <source tree> <i686 build tree of those sources>
 set -euo pipefail
 source_tree=$(cd "$1" && pwd)
+exe=$(cd "$2" && pwd)/tavi_marlo.exe
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-build() {  # folder: copies the sources there and builds the i686 tree with the usual recipe
-  mkdir -p "$1"
-  tar -C "$source_tree" --exclude=./build --exclude=./.git -cf - . | tar -C "$1" -xf -
-  "$1/tools/build.sh" i686 >"$1.log" 2>&1 || { cat "$1.log" >&2; exit 1; }
-}
-
-first=$scratch/one
-second=$scratch/another/place/of/the/sources
-build "$first"
-build "$second"
-exe=build/i686/tavi_marlo.exe
-if ! cmp -s "$first/$exe" "$second/$exe"; then
-  echo "the two builds differ in $(cmp -l "$first/$exe" "$second/$exe" | wc -l) bytes; first:" >&2
-  cmp -l "$first/$exe" "$second/$exe" | head -5 >&2
+[ -e "$exe" ] || { echo "no $exe: tools/build.sh i686" >&2; exit 1; }
+copy=$scratch/another/place/of/the/sources
+mkdir -p "$copy"
+tar -C "$source_tree" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+"$copy/tools/build.sh" i686 >"$copy.log" 2>&1 || { cat "$copy.log" >&2; exit 1; }
+rebuilt=$copy/build/i686/tavi_marlo.exe
+if ! cmp -s "$exe" "$rebuilt"; then
+  echo "$exe and a clean build in another folder differ in $(cmp -l "$exe" "$rebuilt" | wc -l)" \
+    "bytes (is that tree built from these sources?); first:" >&2
+  cmp -l "$exe" "$rebuilt" | head -5 >&2
   exit 1
 fi
-echo "two builds in two folders: the same $(stat -c %s "$first/$exe") bytes"
+echo "the tree's exe and a clean build in another folder: the same $(stat -c %s "$exe") bytes"
