@@ -235,7 +235,9 @@ for program in "$terminal" "$dialog"; do
   check "man -L zh_CN $program is the Chinese page" \
     grep -q '退出状态\|选项' "$scratch/$program.zh_CN.txt"
   for page in "$usr/share/man/man1/$program.1.gz" "$usr/share/man/zh_CN/man1/$program.1.gz"; do
-    whatis_line=$(lexgrog "$page" | sed -n 's/^[^:]*: "\(.*\)"$/\1/p')
+    # In a UTF-8 locale whatever the caller's: in none, lexgrog ends the line at its first
+    # character beyond ASCII.
+    whatis_line=$(LC_ALL=C.UTF-8 lexgrog "$page" | sed -n 's/^[^:]*: "\(.*\)"$/\1/p')
     check "whatis reads \"$whatis_line\" from ${page#"$usr"/}" \
       grep -qx -- "$program - [^:\\]*[^:\\ ]" <<<"$whatis_line"
   done
