@@ -147,8 +147,9 @@ check "events: status 0" [ "$station_status" = 0 ]
 check "events: one result line for g1" [ "$(lines_for 0 VM0001)" = 1 ]
 check "events: two for VM1001, once per plug" [ "$(lines_for 0 VM1001)" = 2 ]
 check "events: one for VM1002" [ "$(lines_for 0 VM1002)" = 1 ]
-check "events: one for VM1003" [ "$(lines_for 0 VM1003)" = 1 ]
-check "events: one for VM1004" [ "$(lines_for 1 VM1004)" = 1 ]
+# Plugged in at once, the two take their nodes in the order usblp comes to them.
+check "events: one for VM1003" [ "$(lines_for '[01]' VM1003)" = 1 ]
+check "events: one for VM1004" [ "$(lines_for '[01]' VM1004)" = 1 ]
 check "events: the summary" [ "$(tail -1 /tmp/station.out)" = \
   "tavi_marlo: 服务了 6 台打印机：6 台发送完整，0 台失败" ]
 
