@@ -120,28 +120,36 @@ at_gadget_loop() {
   timeout 600 wine /i686/tavi_driver.exe writeloop "$device" "Z:${image//\//\\}" >/dev/null
   sink_end "the loop"
 }
-gadget_tools=() gadget_loops=() gadget_ratios=()
+# Each pair has the loop once more beside the loop: the ratio of the two loops is the spread a
+# pair's ratio has in that run from the host alone.
+gadget_tools=() gadget_loops=() gadget_ratios=() gadget_spreads=()
 for ((pair = 1; pair <= rounds; pair++)); do
   if ((pair % 2 == 1)); then
     at_gadget_tool
     tool_at=$sink_seconds
     at_gadget_loop
     loop_at=$sink_seconds
+    at_gadget_loop
+    again_at=$sink_seconds
   else
+    at_gadget_loop
+    again_at=$sink_seconds
     at_gadget_loop
     loop_at=$sink_seconds
     at_gadget_tool
     tool_at=$sink_seconds
   fi
-  if [ -z "$tool_at" ] || [ -z "$loop_at" ]; then continue; fi
+  if [ -z "$tool_at" ] || [ -z "$loop_at" ] || [ -z "$again_at" ]; then continue; fi
   gadget_tools+=("$tool_at")
   gadget_loops+=("$loop_at")
   gadget_ratios+=("$(ratio "$loop_at" "$tool_at")")
+  gadget_spreads+=("$(ratio "$loop_at" "$again_at")")
 done
 echo "figure at the gadget, first byte to last, $rounds pairs of alternating order, nothing polled:"
 echo "figure   tool $(echo "${gadget_tools[*]}" | median) s; pairs: ${gadget_tools[*]}"
 echo "figure   bare loop, no wait per chunk: $(echo "${gadget_loops[*]}" | median) s; pairs: ${gadget_loops[*]}"
 echo "figure   loop / tool, median of the pairs: $(echo "${gadget_ratios[*]}" | median); pairs: ${gadget_ratios[*]}"
+echo "figure   loop / the loop again beside it: $(echo "${gadget_spreads[*]}" | median); pairs: ${gadget_spreads[*]}"
 stop_tool
 
 # Two printers of ours: --all to both at once against two single sends, one after the other.
