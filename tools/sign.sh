@@ -5,9 +5,7 @@
 # itself: it never appears on a command line or in the output.
 #   TAVI_SIGN_PKCS12=FILE TAVI_SIGN_PASS_FILE=FILE [TAVI_SIGN_TSA_URL=URL] sign.sh IN OUT
 # FILE of TAVI_SIGN_PKCS12 holds the code-signing certificate, its chain and its key; that of
-# TAVI_SIGN_PASS_FILE the key's password. In place of a server, TAVI_SIGN_TSA_CERTS=FILE and
-# TAVI_SIGN_TSA_KEY=FILE have osslsigncode stamp the time itself with that authority's
-# certificates and key (one's own time-stamp authority, or a test's).
+# TAVI_SIGN_PASS_FILE the key's password.
 set -euo pipefail
 if [ $# -ne 2 ] || [ -z "${TAVI_SIGN_PKCS12:-}" ] || [ -z "${TAVI_SIGN_PASS_FILE:-}" ]; then
   sed -n '6p' "$0" >&2
@@ -22,9 +20,6 @@ done
 stamp=()
 if [ -n "${TAVI_SIGN_TSA_URL:-}" ]; then
   stamp=(-ts "$TAVI_SIGN_TSA_URL")
-elif [ -n "${TAVI_SIGN_TSA_CERTS:-}" ] || [ -n "${TAVI_SIGN_TSA_KEY:-}" ]; then
-  stamp=(-TSA-certs "${TAVI_SIGN_TSA_CERTS:?with TAVI_SIGN_TSA_KEY}"
-    -TSA-key "${TAVI_SIGN_TSA_KEY:?with TAVI_SIGN_TSA_CERTS}")
 fi
 
 rm -f "$out"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The release's signing (tools/sign.sh) with a throwaway certificate authority made here: a
 # code-signing certificate and a time-stamp authority it issued, the signing key in a PKCS#12
-# file whose random password only a file holds. The signed exe verifies against that authority,
-# signature and time stamp, differs from the build only where a signature goes, and the signed
-# x64 twin still sends an image to a simulated printer under Wine.
+# file whose random password only a file holds. The time is stamped as a release's is, over
+# HTTP by an RFC 3161 server: here one on the loopback that answers with that authority. The
+# signed exe verifies against that authority, signature and time stamp, differs from the build
+# only where a signature goes, and the signed x64 twin still sends an image to a simulated
+# printer under Wine.
 #   signed_exe_test.sh SOURCE_TREE I686_TREE X64_TREE
 set -euo pipefail
 root=$1
@@ -14,7 +16,10 @@ source "$(dirname "$0")/../checks.sh"
 # shellcheck source=tools/wine-env.sh
 . "$root/tools/wine-env.sh"
 # shellcheck disable=SC2317  # called by the exit trap
-stop_extras() { wine_env_stop; }
+stop_extras() {
+  wine_env_stop
+  if [ -n "${stamper:-}" ]; then kill "$stamper" 2>/dev/null || true; fi
+}
 # shellcheck disable=SC2317  # called through check
 not_in() {  # not_in TEXT FILE: FILE does not hold TEXT
   ! grep -qF -- "$1" "$2"
@@ -52,9 +57,31 @@ quiet openssl pkcs12 -export -inkey "$ca/signer.key" -in "$ca/signer.pem" -certf
   -passout "file:$ca/password" -out "$ca/signer.p12"
 password=$(cat "$ca/password")
 
-sign() {  # sign IN OUT: as the release does, the time stamped by osslsigncode's own authority
-  TAVI_SIGN_PKCS12=$ca/signer.p12 TAVI_SIGN_PASS_FILE=$ca/password \
-    TAVI_SIGN_TSA_CERTS=$ca/tsa.pem TAVI_SIGN_TSA_KEY=$ca/tsa.key "$root/tools/sign.sh" "$1" "$2"
+# The time-stamp server, for as long as the test may run; the exit trap ends it sooner.
+cat >"$ca/tsa.cnf" <<END
+[tsa]
+serial = $ca/tsa.serial
+default_policy = 1.3.6.1.4.1.99999.1
+digests = sha256
+signer_digest = sha256
+accuracy = secs:1
+ess_cert_id_alg = sha256
+END
+echo 01 >"$ca/tsa.serial"
+python3 "$(dirname "$0")/timestamp_server.py" "$ca/tsa.port" 600 \
+  openssl ts -reply -config "$ca/tsa.cnf" -section tsa -queryfile /dev/stdin \
+  -signer "$ca/tsa.pem" -inkey "$ca/tsa.key" -chain "$ca/ca.pem" 2>"$ca/tsa.log" &
+stamper=$!
+for _ in $(seq 100); do
+  [ -s "$ca/tsa.port" ] || ! kill -0 "$stamper" 2>/dev/null && break
+  sleep 0.1
+done
+[ -s "$ca/tsa.port" ] || { echo "FAILED the time-stamp server did not start"; cat "$ca/tsa.log"; exit 1; }
+tsa_url=http://127.0.0.1:$(cat "$ca/tsa.port")/
+
+sign() {  # sign IN OUT: as the release does
+  TAVI_SIGN_PKCS12=$ca/signer.p12 TAVI_SIGN_PASS_FILE=$ca/password TAVI_SIGN_TSA_URL=$tsa_url \
+    "$root/tools/sign.sh" "$1" "$2"
 }
 signed=$scratch/tavi_marlo.exe
 status=0
