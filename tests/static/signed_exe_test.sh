@@ -72,7 +72,7 @@ python3 "$(dirname "$0")/timestamp_server.py" "$ca/tsa.port" 600 \
   openssl ts -reply -config "$ca/tsa.cnf" -section tsa -queryfile /dev/stdin \
   -signer "$ca/tsa.pem" -inkey "$ca/tsa.key" -chain "$ca/ca.pem" 2>"$ca/tsa.log" &
 stamper=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [ -s "$ca/tsa.port" ] || ! kill -0 "$stamper" 2>/dev/null && break
   sleep 0.1
 done
@@ -83,10 +83,12 @@ sign() {  # sign IN OUT: as the release does
   TAVI_SIGN_PKCS12=$ca/signer.p12 TAVI_SIGN_PASS_FILE=$ca/password TAVI_SIGN_TSA_URL=$tsa_url \
     "$root/tools/sign.sh" "$1" "$2"
 }
+# Versions word their verification differently; the log says which one ran.
+osslsigncode --version 2>&1 | sed -n '1s/^/       /p'
 signed=$scratch/tavi_marlo.exe
 status=0
 sign "$i686_exe" "$signed" >"$scratch/sign.log" 2>&1 || status=$?
-sed 's/^/       /' "$scratch/sign.log"
+sed 's/^/       /' "$scratch/sign.log" "$ca/tsa.log"
 check "sign.sh signs the shipped exe" test "$status" -eq 0 -a -f "$signed"
 check "sign.sh says nothing of the password" not_in "$password" "$scratch/sign.log"
 [ -f "$signed" ] || exit 1

@@ -17,7 +17,7 @@ import threading
 class Stamper(http.server.BaseHTTPRequestHandler):
     reply = []  # not "command": the handler keeps the request's method there
 
-    def do_POST(self):  # pylint: disable=invalid-name  # the name http.server calls
+    def do_POST(self):
         query = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         answer = subprocess.run(self.reply, input=query, capture_output=True, timeout=30,
                                 check=False)
@@ -31,15 +31,16 @@ class Stamper(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(answer.stdout)
 
-    def log_message(self, format, *args):  # pylint: disable=redefined-builtin
-        sys.stderr.write("timestamp server: " + format % args + "\n")
+    def log_message(self, fmt, *args):
+        sys.stderr.write("timestamp server: " + fmt % args + "\n")
 
 
 def main():
     port_file, seconds, command = sys.argv[1], float(sys.argv[2]), sys.argv[3:]
     Stamper.reply = command
     server = http.server.HTTPServer(("127.0.0.1", 0), Stamper)
-    threading.Timer(seconds, lambda: os._exit(3)).start()  # pylint: disable=protected-access
+    # os._exit: the end comes whatever a request being served is waiting for.
+    threading.Timer(seconds, lambda: os._exit(3)).start()
     partial = port_file + ".part"
     with open(partial, "w", encoding="ascii") as out:
         out.write(f"{server.server_address[1]}\n")
