@@ -3,74 +3,31 @@
 // identifiers that the driver does not hold, and the list for scripts.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "linux/terminal/exit_status.h"
-#include "platform/linux/utf8.h"
+#include "tests/linux/bed_support.h"
 #include "tests/linux/printer_bed.h"
-#include "tests/unit/test_support.h"
 #include "transfer/messages.h"
 
 namespace {
 
 using printer_bed::Attached;
 using printer_bed::Bed;
+using printer_bed::Contains;
+using printer_bed::Count;
 using printer_bed::ErrorStream;
+using printer_bed::Image;
+using printer_bed::PythonAgrees;
+using printer_bed::Text;
 using printer_bed::ToolRun;
 
 constexpr std::size_t kChunk = 65536;
 constexpr std::size_t kImageBytes = 5 * kChunk + 321;
-
-std::string Text(const wchar_t* message) { return platform::linux_os::Utf8FromWide(message); }
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
-    ++count;
-  }
-  return count;
-}
-
-// A firmware image in a folder of its own, removed with it.
-class Image {
- public:
-  explicit Image(std::size_t bytes) {
-    char pattern[] = "/tmp/tavi-printers-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) m_folder = pattern;
-    m_path = m_folder + "/fw.acl";
-    const std::vector<BYTE> content = test_support::Bytes(bytes);
-    m_bytes.assign(content.begin(), content.end());
-    std::ofstream(m_path, std::ios::binary)
-        .write(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size()));
-  }
-  ~Image() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-  }
-  Image(const Image&) = delete;
-  Image& operator=(const Image&) = delete;
-
-  const std::string& Path() const { return m_path; }
-  const std::string& Bytes() const { return m_bytes; }
-
- private:
-  std::string m_folder;
-  std::string m_path;
-  std::string m_bytes;
-};
 
 fake::Printer Ours(unsigned number) {
   return fake::Ours(number, "SIM000" + std::to_string(number));
@@ -94,22 +51,8 @@ fake::Printer Unheld(unsigned number, const std::string& driver) {
   return printer;
 }
 
-// Python's json module reads the document and `check` (Python, over `printers`) holds.
-bool PythonAgrees(const std::string& json, const std::string& check) {
-  char folder[] = "/tmp/tavi-json-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return false;
-  const std::string document = std::string(folder) + "/list.json";
-  const std::string script = std::string(folder) + "/check.py";
-  std::ofstream(document) << json;
-  std::ofstream(script) << "import json, sys\n"
-                           "printers = json.load(open(sys.argv[1]))['printers']\n"
-                           "sys.exit(0 if ("
-                        << check << ") else 1)\n";
-  const int status = std::system(("python3 " + script + " " + document).c_str());
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return status == 0;
-}
+// Python's json module reads the document: what `check`s are over.
+constexpr char kListing[] = "printers = json.load(open(sys.argv[1]))['printers']";
 
 // ---- --port: the printer named, by port name or node, and no other. ----
 
@@ -314,7 +257,7 @@ TEST(UnheldTest, ListedAsNotReachable) {
       Contains(text.out, "USB 设备 1-2（总线 001，设备 003）  本工具升级的打印机，无法访问"))
       << text.out;
   EXPECT_EQ(json.status, 0);
-  EXPECT_TRUE(PythonAgrees(json.out,
+  EXPECT_TRUE(PythonAgrees(json.out, kListing,
                            "len(printers) == 2 and printers[0]['reachable'] and "
                            "not printers[1]['reachable'] and printers[1]['ours'] and "
                            "printers[1]['sysfs_name'] == '1-2' and printers[1]['bus'] == 1 and "
@@ -351,7 +294,7 @@ TEST(JsonTest, ParsesForNoneOneAndSeveralPrinters) {
     const ToolRun run = bed.RunTool({"--list", "--json"}, ErrorStream::kPipe);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(PythonAgrees(run.out, c.check)) << c.check << "\n" << run.out;
+    EXPECT_TRUE(PythonAgrees(run.out, kListing, c.check)) << c.check << "\n" << run.out;
   }
 }
 

@@ -3,34 +3,33 @@
 // a file refused before any printer is served; a file changed while it runs; Ctrl-C.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <ctime>
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "linux/terminal/exit_status.h"
-#include "platform/linux/utf8.h"
+#include "tests/linux/bed_support.h"
 #include "tests/linux/printer_bed.h"
-#include "tests/unit/test_support.h"
 #include "transfer/messages.h"
 
 namespace {
 
 using printer_bed::Attached;
 using printer_bed::Bed;
+using printer_bed::Contains;
+using printer_bed::Count;
 using printer_bed::ErrorStream;
+using printer_bed::Image;
+using printer_bed::Lines;
+using printer_bed::PythonAgrees;
 using printer_bed::RunOptions;
+using printer_bed::Text;
 using printer_bed::ToolRun;
 using Clock = std::chrono::steady_clock;
 
@@ -38,55 +37,6 @@ constexpr std::size_t kChunk = 65536;
 constexpr std::size_t kImageBytes = 5 * kChunk + 321;
 // Longer than the station's interval between listings of the printers.
 constexpr std::chrono::milliseconds kPastARescan{2600};
-
-std::string Text(const wchar_t* message) { return platform::linux_os::Utf8FromWide(message); }
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// A firmware image in a folder of its own, removed with it.
-class Image {
- public:
-  explicit Image(std::size_t bytes) {
-    char pattern[] = "/tmp/tavi-station-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) m_folder = pattern;
-    m_path = m_folder + "/fw.acl";
-    const std::vector<BYTE> content = test_support::Bytes(bytes);
-    m_bytes.assign(content.begin(), content.end());
-    std::ofstream(m_path, std::ios::binary)
-        .write(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size()));
-  }
-  ~Image() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-  }
-  Image(const Image&) = delete;
-  Image& operator=(const Image&) = delete;
-
-  const std::string& Path() const { return m_path; }
-  const std::string& Bytes() const { return m_bytes; }
-  const std::string& Folder() const { return m_folder; }
-  // Another byte at its end.
-  void Grow() { std::ofstream(m_path, std::ios::binary | std::ios::app) << 'x'; }
-  // The same bytes, modified a day ago.
-  void Touch() {
-    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 86400, 0}};
-    utimensat(AT_FDCWD, m_path.c_str(), times, 0);
-  }
-
- private:
-  std::string m_folder;
-  std::string m_path;
-  std::string m_bytes;
-};
 
 fake::Printer Ours(unsigned number) {
   return fake::Ours(number, "SIM000" + std::to_string(number));
@@ -98,11 +48,7 @@ bool Whole(const Attached& printer, const Image& image) {
 
 // What the station says when it starts waiting, and again whenever it is idle.
 bool Waiting(const std::string& err, std::size_t times) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; (at = err.find("等待本工具的打印机", at)) != std::string::npos; ++at) {
-    ++count;
-  }
-  return count >= times;
+  return Count(err, "等待本工具的打印机") >= times;
 }
 
 // A run's story: each step waits for its condition, then acts once.
@@ -150,23 +96,9 @@ std::size_t CountMatching(const std::vector<std::string>& lines,
   return count;
 }
 
-// Python's json module reads standard output line by line, each line one object, and `check`
-// (Python, over `objects`, the list of them) holds.
-bool PythonAgrees(const std::string& out, const std::string& check) {
-  char folder[] = "/tmp/tavi-station-json-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return false;
-  const std::string lines = std::string(folder) + "/out.jsonl";
-  const std::string script = std::string(folder) + "/check.py";
-  std::ofstream(lines, std::ios::binary) << out;
-  std::ofstream(script) << "import json, sys\n"
-                           "objects = [json.loads(line) for line in open(sys.argv[1], 'rb')]\n"
-                           "sys.exit(0 if ("
-                        << check << ") else 1)\n";
-  const int status = std::system(("python3 " + script + " " + lines).c_str());
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return status == 0;
-}
+// Python's json module reads standard output line by line, each line one object: the `check`s
+// are over `objects`, the list of them.
+constexpr char kObjects[] = "objects = [json.loads(line) for line in open(sys.argv[1], 'rb')]";
 
 // ---- Printers plugged in while it runs. ----
 
@@ -339,7 +271,7 @@ TEST(StationTest, JsonGivesAnObjectALineAndNothingElse) {
     EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
     EXPECT_TRUE(whole.received == image.Bytes());
     EXPECT_TRUE(PythonAgrees(
-        run.out,
+        run.out, kObjects,
         "[o['type'] for o in objects] == ['waiting', 'result', 'result', 'waiting', 'summary']"
         " and objects[0]['total'] == " +
             sizes + " and objects[0]['file'] == '" + image.Path() +
@@ -365,7 +297,7 @@ TEST(StationTest, JsonGivesAnObjectALineAndNothingElse) {
     const ToolRun run =
         bed.RunTool({"--station", "--json", image.Path()}, ErrorStream::kPipe, Story(steps, done));
     EXPECT_EQ(run.status, terminal::kImageChanged) << run.err;
-    EXPECT_TRUE(PythonAgrees(run.out,
+    EXPECT_TRUE(PythonAgrees(run.out, kObjects,
                              "[o['type'] for o in objects][-1] == 'summary'"
                              " and objects[-1]['end'] == 'file-changed'"
                              " and objects[-1]['status'] == 11 and objects[-1]['sent'] == 1"))
@@ -376,9 +308,9 @@ TEST(StationTest, JsonGivesAnObjectALineAndNothingElse) {
     Bed bed;
     bed.Add(Ours(0));
     const ToolRun run =
-        bed.RunTool({"--station", "--json", image.Folder() + "/missing.acl"}, ErrorStream::kPipe);
+        bed.RunTool({"--station", "--json", image.Folder().Missing()}, ErrorStream::kPipe);
     EXPECT_EQ(run.status, terminal::kFileNotOpened) << run.err;
-    EXPECT_TRUE(PythonAgrees(run.out,
+    EXPECT_TRUE(PythonAgrees(run.out, kObjects,
                              "len(objects) == 1 and objects[0]['type'] == 'result'"
                              " and objects[0]['port'] is None"
                              " and objects[0]['outcome'] == 'file-not-opened'"
@@ -453,17 +385,12 @@ TEST(StationTest, RefusesAFileItCannotServeBeforeAnyPrinter) {
     int status;
     std::string errPart;
   } cases[] = {
-      {"Missing", [](const Image& image) { return image.Folder() + "/missing.acl"; },
+      {"Missing", [](const Image& image) { return image.Folder().Missing(); },
        terminal::kFileNotOpened, Text(transfer::kMsgFileNotOpened)},
-      {"Folder", [](const Image& image) { return image.Folder(); }, terminal::kFileNotOpened,
+      {"Folder", [](const Image& image) { return image.Folder().Path(); }, terminal::kFileNotOpened,
        "不是普通文件"},
-      {"Pipe",
-       [](const Image& image) {
-         const std::string path = image.Folder() + "/pipe.acl";
-         mkfifo(path.c_str(), 0600);
-         return path;
-       },
-       terminal::kFileNotOpened, "不是普通文件"},
+      {"Pipe", [](const Image& image) { return image.Folder().Fifo(); }, terminal::kFileNotOpened,
+       "不是普通文件"},
   };
   for (const auto& c : cases) {
     Image image(kImageBytes);

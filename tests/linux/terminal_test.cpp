@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -21,6 +19,7 @@
 #include "linux/terminal/exit_status.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/utf8.h"
+#include "tests/linux/bed_support.h"
 #include "tests/linux/printer_bed.h"
 #include "tests/linux/spoken.h"
 #include "tests/unit/test_support.h"
@@ -29,11 +28,16 @@
 
 namespace {
 
+using printer_bed::Access;
 using printer_bed::Attached;
 using printer_bed::Bed;
+using printer_bed::Contains;
 using printer_bed::ErrorStream;
+using printer_bed::Folder;
 using printer_bed::OutputStream;
+using printer_bed::PythonAgrees;
 using printer_bed::RunOptions;
+using printer_bed::Text;
 using printer_bed::ToolRun;
 
 constexpr int kChunk = 65536;
@@ -43,69 +47,9 @@ using spoken::SaidFormat;
 using spoken::SystemSays;
 
 // The Upgrade command's message in the language the test runs in.
-std::string Text(const wchar_t* message) { return Said(platform::linux_os::Utf8FromWide(message)); }
+std::string Said(const wchar_t* message) { return Said(Text(message)); }
 // What a usage error's lines begin with.
 std::string Usage() { return Said("用法："); }
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-class Folder {
- public:
-  Folder() {
-    char pattern[] = "/tmp/tavi-images-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) m_path = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-
-  // An image whose chunks all differ.
-  std::string Image(std::size_t bytes) {
-    std::string path = m_path + "/fw-" + std::to_string(bytes) + ".acl";
-    const std::vector<BYTE> content = test_support::Bytes(bytes);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(bytes));
-    return path;
-  }
-  std::string Missing() const { return m_path + "/missing.acl"; }
-  // A file of no bytes.
-  std::string Empty() {
-    std::string path = m_path + "/empty.acl";
-    std::ofstream(path, std::ios::binary);
-    return path;
-  }
-  // A named pipe, which reports no bytes as an empty file does.
-  std::string Fifo() {
-    std::string path = m_path + "/pipe.acl";
-    mkfifo(path.c_str(), 0600);
-    return path;
-  }
-  // A path of `length` bytes down folders whose names, and the file's, have at most `longest`
-  // bytes; with `bytes`, made, and the file holding an image of that size.
-  std::string Deep(std::size_t length, std::size_t longest, std::size_t bytes) {
-    std::string path = m_path;
-    // Each folder leaves room for at least a slash and a one-byte file name.
-    while (length - path.size() - 1 > longest) {
-      path += "/" + std::string(std::min(longest, length - path.size() - 3), 'd');
-    }
-    const std::string folders = path;
-    path += "/" + std::string(length - path.size() - 1, 'f');
-    if (bytes == 0) return path;
-    std::filesystem::create_directories(folders);
-    const std::vector<BYTE> content = test_support::Bytes(bytes);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(bytes));
-    return path;
-  }
-
- private:
-  std::string m_path;
-};
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -134,7 +78,7 @@ TEST_P(ImageTest, ArrivesByteForByteOneWritePerChunk) {
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
 
   EXPECT_EQ(run.status, terminal::kSent) << run.err;
-  EXPECT_EQ(run.out, Text(transfer::kMsgSent) + "\n");
+  EXPECT_EQ(run.out, Said(transfer::kMsgSent) + "\n");
   EXPECT_EQ(run.err, "");  // not a terminal: no progress line
   EXPECT_TRUE(printer.received == ReadAll(image)) << printer.received.size() << " bytes arrived";
   EXPECT_EQ(printer.writeLengths, Chunks(bytes));
@@ -184,13 +128,13 @@ fake::Printer FailFrom(int index, int error) {
 }
 
 const std::vector<Outcome> kOutcomes = {
-    {"NoPrinter", {}, false, {"IMAGE"}, terminal::kNoPrinter, Text(transfer::kMsgNoDevice), 0},
+    {"NoPrinter", {}, false, {"IMAGE"}, terminal::kNoPrinter, Said(transfer::kMsgNoDevice), 0},
     {"OtherVendorOnly",
      {Other(0, "04b8", "a4a8")},
      false,
      {"IMAGE"},
      terminal::kNoPrinter,
-     Text(transfer::kMsgNoDevice),
+     Said(transfer::kMsgNoDevice),
      0},
     {"OtherProductBeside",
      {Other(0, "0525", "a4a9"), Other(1, "0525", "a4a8")},
@@ -206,21 +150,21 @@ const std::vector<Outcome> kOutcomes = {
      false,
      {"IMAGE"},
      terminal::kSendFailed,
-     Text(transfer::kMsgSendFailed),
+     Said(transfer::kMsgSendFailed),
      1},
     {"UnpluggedMidImage",
      {FailFrom(1, ENODEV)},
      false,
      {"IMAGE"},
      terminal::kSendFailed,
-     Text(transfer::kMsgSendFailed),
+     Said(transfer::kMsgSendFailed),
      1},
     {"IoErrorThenGone",
      {FailFrom(2, EIO)},
      false,
      {"IMAGE"},
      terminal::kSendFailed,
-     Text(transfer::kMsgSendFailed),
+     Said(transfer::kMsgSendFailed),
      1},
     {"MissingFileAfterDeviceOpened",
      {fake::Printer{}},
@@ -234,7 +178,7 @@ const std::vector<Outcome> kOutcomes = {
      true,
      {"IMAGE"},
      terminal::kDeviceNotOpened,
-     Text(transfer::kMsgDeviceNotOpened),
+     Said(transfer::kMsgDeviceNotOpened),
      1},
     {"NoFileArgumentNoDisplay", {fake::Printer{}}, false, {}, terminal::kUsage, Usage(), 0},
     {"EmptyFileArgument",
@@ -242,7 +186,7 @@ const std::vector<Outcome> kOutcomes = {
      false,
      {""},
      terminal::kNoFile,
-     Text(transfer::kMsgNoFile),
+     Said(transfer::kMsgNoFile),
      0},
     {"UnknownOption", {fake::Printer{}}, false, {"--force", "IMAGE"}, terminal::kUsage, Usage(), 0},
     {"SecondFile", {fake::Printer{}}, false, {"IMAGE", "IMAGE"}, terminal::kUsage, Usage(), 0},
@@ -299,44 +243,57 @@ const std::vector<Outcome> kOutcomes = {
      false,
      {"FIFO"},
      terminal::kFileNotOpened,
-     Text(transfer::kMsgFileNotOpened),
+     Said(transfer::kMsgFileNotOpened),
      1},
 };
 void PrintTo(const Outcome& c, std::ostream* out) { *out << c.name; }
+
+// A case's printers on a bed of their own (printer 0's node taken away when asked), and the files
+// its arguments' placeholders stand for in a folder of their own.
+struct Scene {
+  Scene(const std::vector<fake::Printer>& attached, bool removeNode) {
+    for (const fake::Printer& printer : attached) printers.push_back(&bed.Add(printer));
+    if (removeNode) bed.RemoveNode(0);
+  }
+  // `arguments`, each placeholder the path it stands for.
+  std::vector<std::string> Placed(std::vector<std::string> arguments) const {
+    for (std::string& argument : arguments) {
+      if (argument == "IMAGE") argument = image;
+      if (argument == "MISSING") argument = folder.Missing();
+      if (argument == "EMPTY") argument = folder.Empty();
+      if (argument == "FIFO") argument = folder.Fifo();
+    }
+    return arguments;
+  }
+
+  Folder folder;
+  std::string image = folder.Image(200000);
+  Bed bed;
+  std::vector<Attached*> printers;
+};
 
 class OutcomeTest : public ::testing::TestWithParam<Outcome> {};
 
 TEST_P(OutcomeTest, TellsItsMessageAndExitsWithItsStatus) {
   const Outcome& c = GetParam();
-  Folder folder;
-  const std::string image = folder.Image(200000);
-  Bed bed;
-  std::vector<Attached*> printers;
-  for (const fake::Printer& printer : c.printers) printers.push_back(&bed.Add(printer));
-  if (c.removeNode) bed.RemoveNode(0);
-  std::vector<std::string> arguments = c.arguments;
-  for (std::string& argument : arguments) {
-    if (argument == "IMAGE") argument = image;
-    if (argument == "MISSING") argument = folder.Missing();
-    if (argument == "EMPTY") argument = folder.Empty();
-    if (argument == "FIFO") argument = folder.Fifo();
-  }
+  Scene scene(c.printers, c.removeNode);
+  const std::vector<Attached*>& printers = scene.printers;
   std::string errLine = c.errLine;
   if (const std::size_t at = errLine.find("EMPTY"); at != std::string::npos) {
-    errLine.replace(at, 5, folder.Empty());
+    errLine.replace(at, 5, scene.folder.Empty());
   }
 
-  const ToolRun run = bed.RunTool(arguments, ErrorStream::kPipe);
+  const ToolRun run = scene.bed.RunTool(scene.Placed(c.arguments), ErrorStream::kPipe);
 
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_TRUE(Contains(run.err, errLine)) << run.err;
   if (c.status == terminal::kSent) {
-    EXPECT_EQ(run.out, Text(transfer::kMsgSent) + "\n");
+    EXPECT_EQ(run.out, Said(transfer::kMsgSent) + "\n");
     EXPECT_EQ(printers.at(0)->received, "");  // the other product's printer gets nothing
-    EXPECT_EQ(printers.at(1)->received, ReadAll(image));
+    EXPECT_EQ(printers.at(1)->received, ReadAll(scene.image));
     return;
   }
-  EXPECT_FALSE(Contains(run.out + run.err, Text(transfer::kMsgSent)));
+  EXPECT_FALSE(Contains(run.out + run.err, Said(transfer::kMsgSent)));
   if (!printers.empty()) {
     EXPECT_EQ(printers[0]->opens, c.opens);
   }
@@ -349,34 +306,21 @@ INSTANTIATE_TEST_SUITE_P(Umockdev, OutcomeTest, ::testing::ValuesIn(kOutcomes),
 // ----
 
 // Python's json module reads standard output line by line (each line one object, nothing else
-// there, every result with each of its names and a time of the form written), and `check`, a
-// Python expression over the list `results`, holds.
-bool JsonLinesHold(const std::string& out, const std::string& check) {
-  char folder[] = "/tmp/tavi-json-lines-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return false;
-  const std::string lines = std::string(folder) + "/out.jsonl";
-  const std::string script = std::string(folder) + "/check.py";
-  std::ofstream(lines, std::ios::binary) << out;
-  std::ofstream(script)
-      << "import json, re, sys\n"
-         "text = open(sys.argv[1], encoding='utf-8').read()\n"
-         "assert text == '' or text.endswith('\\n'), 'a line without its end'\n"
-         "results = [json.loads(line) for line in text.split('\\n')[:-1]]\n"
-         "names = {'type', 'time', 'port', 'node', 'instance_id', 'serial', 'sent', 'total',\n"
-         "         'outcome', 'status', 'message', 'error'}\n"
-         "for r in results:\n"
-         "    assert type(r) is dict and r['type'] == 'result' and set(r) == names, r\n"
-         "    assert re.fullmatch(r'\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ', r['time']), r\n"
-         "    assert type(r['message']) is str and r['message'] != '', r\n"
-         "    e = r['error']\n"
-         "    assert e is None or (set(e) == {'name', 'text', 'path'} and "
-         "e['name'].startswith('E')), r\n"
-         "sys.exit(0 if ("
-      << check << ") else 1)\n";
-  const int status = std::system(("python3 " + script + " " + lines).c_str());
-  std::filesystem::remove_all(folder);
-  return status == 0;
-}
+// there, every result with each of its names and a time of the form written): the `check`s are
+// Python expressions over the list `results`.
+constexpr char kResults[] =
+    "text = open(sys.argv[1], encoding='utf-8').read()\n"
+    "assert text == '' or text.endswith('\\n'), 'a line without its end'\n"
+    "results = [json.loads(line) for line in text.split('\\n')[:-1]]\n"
+    "names = {'type', 'time', 'port', 'node', 'instance_id', 'serial', 'sent', 'total',\n"
+    "         'outcome', 'status', 'message', 'error'}\n"
+    "for r in results:\n"
+    "    assert type(r) is dict and r['type'] == 'result' and set(r) == names, r\n"
+    "    assert re.fullmatch(r'\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ', r['time']), r\n"
+    "    assert type(r['message']) is str and r['message'] != '', r\n"
+    "    e = r['error']\n"
+    "    assert e is None or (set(e) == {'name', 'text', 'path'} and "
+    "e['name'].startswith('E')), r\n";
 
 struct JsonCase {
   std::string name;
@@ -514,36 +458,26 @@ class JsonResultTest : public ::testing::TestWithParam<JsonCase> {};
 
 TEST_P(JsonResultTest, StandardOutputIsOneResultPerPrinterAndNothingElse) {
   const JsonCase& c = GetParam();
-  Folder folder;
-  const std::string image = folder.Image(200000);
-  Bed bed;
-  std::vector<Attached*> printers;
-  for (const fake::Printer& printer : c.printers) printers.push_back(&bed.Add(printer));
-  if (c.removeNode) bed.RemoveNode(0);
-  std::vector<std::string> arguments = c.arguments;
-  for (std::string& argument : arguments) {
-    if (argument == "IMAGE") argument = image;
-    if (argument == "MISSING") argument = folder.Missing();
-    if (argument == "EMPTY") argument = folder.Empty();
-    if (argument == "FIFO") argument = folder.Fifo();
-  }
+  Scene scene(c.printers, c.removeNode);
   std::string check = c.check;
   if (const std::size_t at = check.find("'MISSING'"); at != std::string::npos) {
-    check.replace(at + 1, 7, folder.Missing());
+    check.replace(at + 1, 7, scene.folder.Missing());
   }
 
-  const ToolRun run = bed.RunTool(arguments, ErrorStream::kPipe);
+  const ToolRun run = scene.bed.RunTool(scene.Placed(c.arguments), ErrorStream::kPipe);
 
   EXPECT_EQ(run.status, c.status) << run.err;
-  EXPECT_TRUE(JsonLinesHold(run.out, check)) << check << "\n" << run.out;
+  EXPECT_TRUE(PythonAgrees(run.out, kResults, check)) << check << "\n" << run.out;
   // The person's lines are all on standard error.
   if (c.status == terminal::kSent) {
-    EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgSent))) << run.err;
-    EXPECT_TRUE(Contains(run.out, "\"message\": \"" + Text(transfer::kMsgSent) + "\"")) << run.out;
-    for (const Attached* printer : printers) EXPECT_EQ(printer->received, ReadAll(image));
+    EXPECT_TRUE(Contains(run.err, Said(transfer::kMsgSent))) << run.err;
+    EXPECT_TRUE(Contains(run.out, "\"message\": \"" + Said(transfer::kMsgSent) + "\"")) << run.out;
+    for (const Attached* printer : scene.printers) {
+      EXPECT_EQ(printer->received, ReadAll(scene.image));
+    }
   }
-  if (c.status == terminal::kEmptyFile && !printers.empty()) {
-    EXPECT_EQ(printers[0]->opens, 0);
+  if (c.status == terminal::kEmptyFile && !scene.printers.empty()) {
+    EXPECT_EQ(scene.printers[0]->opens, 0);
   }
 }
 
@@ -568,12 +502,12 @@ TEST(JsonStopTest, AStoppedSendIsAResultOfItsOwn) {
 
   EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
   EXPECT_TRUE(Contains(run.err, "%")) << run.err;  // the progress line
-  EXPECT_TRUE(JsonLinesHold(run.out,
-                            "len(results) == 1 and results[0]['outcome'] == 'stopped' and "
-                            "results[0]['status'] == 8 and results[0]['sent'] == " +
-                                std::to_string(printer.received.size()) +
-                                " and results[0]['sent'] % 65536 == 0 and "
-                                "0 < results[0]['sent'] < results[0]['total'] == 2097152"))
+  EXPECT_TRUE(PythonAgrees(run.out, kResults,
+                           "len(results) == 1 and results[0]['outcome'] == 'stopped' and "
+                           "results[0]['status'] == 8 and results[0]['sent'] == " +
+                               std::to_string(printer.received.size()) +
+                               " and results[0]['sent'] % 65536 == 0 and "
+                               "0 < results[0]['sent'] < results[0]['total'] == 2097152"))
       << run.out;
 }
 
@@ -658,26 +592,16 @@ TEST_P(DryRunTest, ResolvesWhatASendWouldAndWritesNothing) {
   const DryRunCase& c = GetParam();
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "--json" : "plain");
-    Folder folder;
-    const std::string image = folder.Image(200000);
-    Bed bed;
-    std::vector<Attached*> printers;
-    for (const fake::Printer& printer : c.printers) printers.push_back(&bed.Add(printer));
-    if (c.removeNode) bed.RemoveNode(0);
+    Scene scene(c.printers, c.removeNode);
+    const std::vector<Attached*>& printers = scene.printers;
     std::vector<std::string> arguments = {"--dry-run"};
     if (json) arguments.emplace_back("--json");
-    for (std::string argument : c.arguments) {
-      if (argument == "IMAGE") argument = image;
-      if (argument == "MISSING") argument = folder.Missing();
-      if (argument == "EMPTY") argument = folder.Empty();
-      if (argument == "FIFO") argument = folder.Fifo();
-      arguments.push_back(argument);
-    }
+    for (const std::string& argument : scene.Placed(c.arguments)) arguments.push_back(argument);
     platform::linux_os::LinuxPlatform os{platform::linux_os::Roots{}};
     std::optional<transfer::DeviceLock> other;
     if (c.lockHeld) other.emplace(os, L"/dev/usb/lp0");
 
-    const ToolRun run = bed.RunTool(arguments, ErrorStream::kPipe);
+    const ToolRun run = scene.bed.RunTool(arguments, ErrorStream::kPipe);
 
     EXPECT_EQ(run.status, c.status) << run.err;
     for (std::size_t i = 0; i < printers.size(); ++i) {
@@ -689,12 +613,13 @@ TEST_P(DryRunTest, ResolvesWhatASendWouldAndWritesNothing) {
     if (!c.lockHeld && !printers.empty()) {
       EXPECT_TRUE(transfer::DeviceLock(os, L"/dev/usb/lp0").Held());
     }
-    EXPECT_FALSE(Contains(run.out + run.err, Text(transfer::kMsgSent)));
+    EXPECT_FALSE(Contains(run.out + run.err, Said(transfer::kMsgSent)));
     if (json) {
       const std::string total = c.word == "dry-run" ? "200000" : "r['total']";
-      EXPECT_TRUE(JsonLinesHold(run.out, "len(results) >= 1 and all(r['outcome'] == '" + c.word +
-                                             "' and r['sent'] == 0 and r['total'] == " + total +
-                                             " for r in results)"))
+      EXPECT_TRUE(PythonAgrees(run.out, kResults,
+                               "len(results) >= 1 and all(r['outcome'] == '" + c.word +
+                                   "' and r['sent'] == 0 and r['total'] == " + total +
+                                   " for r in results)"))
           << run.out;
     } else if (c.word == "dry-run") {
       const std::string to = c.arguments.front() == "--port"
@@ -702,7 +627,7 @@ TEST_P(DryRunTest, ResolvesWhatASendWouldAndWritesNothing) {
                                  : SaidFormat("%s（%s）", "USB000", "/dev/usb/lp0");
       EXPECT_TRUE(
           Contains(run.out, SaidFormat("试运行：会把 %s（%llu 字节）发送到 %s；什么也没有发送",
-                                       image.c_str(), 200000ULL, to.c_str())))
+                                       scene.image.c_str(), 200000ULL, to.c_str())))
           << run.out;
     }
   }
@@ -778,10 +703,9 @@ INSTANTIATE_TEST_SUITE_P(Umockdev, LocaleTest, ::testing::ValuesIn(kLocales),
 
 // A user outside the group of the printer's node: the reason, and the remedy.
 TEST(RefusedTest, AccessDeniedGivesTheReasonAndTheRemedy) {
-  Folder folder;
+  // The program runs as another user, who must read the image.
+  Folder folder(Access::kAnyone);
   const std::string image = folder.Image(1000);
-  chmod(image.substr(0, image.rfind('/')).c_str(), 0755);
-  chmod(image.c_str(), 0644);
   Bed bed;
   Attached& printer = bed.Add(fake::Printer{});
   bed.RunAsOtherUser();
@@ -789,7 +713,7 @@ TEST(RefusedTest, AccessDeniedGivesTheReasonAndTheRemedy) {
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
 
   EXPECT_EQ(run.status, terminal::kDeviceNotOpened) << run.err;
-  const std::string reason = Text(transfer::kMsgDeviceNotOpened) +
+  const std::string reason = Said(transfer::kMsgDeviceNotOpened) +
                              "\ntavi_marlo: /dev/usb/lp0: " + SystemSays(EACCES) + "\n";
   EXPECT_EQ(run.err.substr(0, reason.size()), reason);
   // Both ways in: the seat's, through the package's udev rule, and the group's.
@@ -886,8 +810,8 @@ TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
 
   EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
   EXPECT_TRUE(Contains(run.err, kNotice)) << run.err;
-  EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgStopped))) << run.err;
-  EXPECT_FALSE(Contains(run.out + run.err, Text(transfer::kMsgSent)));
+  EXPECT_TRUE(Contains(run.err, Said(transfer::kMsgStopped))) << run.err;
+  EXPECT_FALSE(Contains(run.out + run.err, Said(transfer::kMsgSent)));
   EXPECT_TRUE(Contains(run.err, SaidFormat("已发送 %llu / %llu 字节",
                                            static_cast<unsigned long long>(printer.received.size()),
                                            static_cast<unsigned long long>(kBytes))))
@@ -948,7 +872,7 @@ TEST_P(StuckPrinterTest, FirstSignalIsToldAtOnceTheSecondEndsTheProgram) {
   EXPECT_EQ(step, Step::kSecondSent) << run.err;
   EXPECT_EQ(run.signal, second) << run.err;
   EXPECT_EQ(run.status, -1);
-  EXPECT_FALSE(Contains(run.err, Text(transfer::kMsgStopped))) << run.err;
+  EXPECT_FALSE(Contains(run.err, Said(transfer::kMsgStopped))) << run.err;
   EXPECT_EQ(printer.received, "");
 }
 
@@ -1045,7 +969,7 @@ TEST_P(LongPathTest, SentWholeOrRefusedWithTheSystemsReason) {
     return;
   }
   EXPECT_EQ(run.status, terminal::kFileNotOpened) << run.err;
-  EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgFileNotOpened))) << run.err;
+  EXPECT_TRUE(Contains(run.err, Said(transfer::kMsgFileNotOpened))) << run.err;
   EXPECT_TRUE(Contains(run.err, SystemSays(ENAMETOOLONG))) << run.err;
   EXPECT_EQ(printer.received, "");
 }
@@ -1060,11 +984,10 @@ INSTANTIATE_TEST_SUITE_P(Umockdev, LongPathTest,
 // ---- Two users, one printer: the second finds it taken and sends nothing. ----
 
 TEST(TwoUsersTest, TheOtherUserFindsThePrinterTakenAndSendsNothing) {
-  Folder folder;
+  // The second program runs as another user, who must read its image.
+  Folder folder(Access::kAnyone);
   const std::string image = folder.Image(8 * kChunk);
   const std::string otherImage = folder.Image(100000);
-  chmod(otherImage.substr(0, otherImage.rfind('/')).c_str(), 0755);
-  chmod(otherImage.c_str(), 0644);
   Bed bed;
   fake::Printer slow;
   slow.writeMilliseconds = 150;
@@ -1085,7 +1008,7 @@ TEST(TwoUsersTest, TheOtherUserFindsThePrinterTakenAndSendsNothing) {
 
   ASSERT_TRUE(tried);
   EXPECT_EQ(other.status, terminal::kDeviceNotOpened) << other.err;
-  EXPECT_TRUE(Contains(other.err, Text(transfer::kMsgDeviceNotOpened))) << other.err;
+  EXPECT_TRUE(Contains(other.err, Said(transfer::kMsgDeviceNotOpened))) << other.err;
   EXPECT_EQ(run.status, terminal::kSent) << run.err;
   EXPECT_TRUE(printer.received == ReadAll(image)) << printer.received.size() << " bytes arrived";
   EXPECT_EQ(printer.writeLengths, Chunks(8 * kChunk));
@@ -1117,7 +1040,7 @@ TEST(ProgressTest, DrawnOnATerminalAndFinishedWithANewline) {
   EXPECT_TRUE(Contains(last, "4.0 MiB / 4.0 MiB")) << last;
   EXPECT_TRUE(Contains(last, "100%")) << last;
   EXPECT_EQ(run.err.back(), '\n');
-  EXPECT_EQ(run.out, Text(transfer::kMsgSent) + "\n");
+  EXPECT_EQ(run.out, Said(transfer::kMsgSent) + "\n");
 }
 
 // On a narrow terminal every redraw fits in one column less than its width; escapes only where

@@ -6,30 +6,33 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "linux/terminal/exit_status.h"
-#include "platform/linux/utf8.h"
+#include "tests/linux/bed_support.h"
 #include "tests/linux/printer_bed.h"
 #include "tests/unit/test_support.h"
 #include "transfer/messages.h"
 
 namespace {
 
+using printer_bed::Access;
 using printer_bed::Attached;
 using printer_bed::Bed;
+using printer_bed::Contains;
+using printer_bed::Count;
 using printer_bed::ErrorStream;
+using printer_bed::Image;
+using printer_bed::PythonAgrees;
 using printer_bed::RunOptions;
+using printer_bed::Text;
 using printer_bed::ToolRun;
 using Clock = std::chrono::steady_clock;
 
@@ -40,50 +43,6 @@ constexpr std::size_t kImageBytes = 3 * kChunk + 123;
 constexpr char kWaiting[] =
     "tavi_marlo: 等待本工具的打印机（0525:A4A8）接上，并由内核的 usblp 驱动接管";
 constexpr char kStopped[] = "tavi_marlo: 已停止等待打印机，什么也没有发送";
-
-std::string Text(const wchar_t* message) { return platform::linux_os::Utf8FromWide(message); }
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
-    ++count;
-  }
-  return count;
-}
-
-// A firmware image in a folder of its own that any user may read, removed with it.
-class Image {
- public:
-  explicit Image(std::size_t bytes) {
-    char pattern[] = "/tmp/tavi-wait-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) m_folder = pattern;
-    chmod(m_folder.c_str(), 0755);
-    m_path = m_folder + "/fw.acl";
-    const std::vector<BYTE> content = test_support::Bytes(bytes);
-    m_bytes.assign(content.begin(), content.end());
-    std::ofstream(m_path, std::ios::binary)
-        .write(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size()));
-    chmod(m_path.c_str(), 0644);
-  }
-  ~Image() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_folder, ignored);
-  }
-  Image(const Image&) = delete;
-  Image& operator=(const Image&) = delete;
-
-  const std::string& Path() const { return m_path; }
-  const std::string& Bytes() const { return m_bytes; }
-
- private:
-  std::string m_folder;
-  std::string m_path;
-  std::string m_bytes;
-};
 
 fake::Printer Ours(unsigned number) {
   return fake::Ours(number, "SIM000" + std::to_string(number));
@@ -242,30 +201,15 @@ TEST(WaitLimitTest, AFileThatDoesNotOpenIsToldAtOnce) {
   EXPECT_TRUE(Contains(run.err, missing)) << run.err;
 }
 
-// Python's json module reads each line of `out`, and `check` (Python, over the objects `results`)
-// holds.
-bool PythonAgrees(const std::string& out, const std::string& check) {
-  char folder[] = "/tmp/tavi-json-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return false;
-  const std::string lines = std::string(folder) + "/out.jsonl";
-  const std::string script = std::string(folder) + "/check.py";
-  std::ofstream(lines) << out;
-  std::ofstream(script) << "import json, sys\n"
-                           "results = [json.loads(line) for line in open(sys.argv[1])]\n"
-                           "sys.exit(0 if ("
-                        << check << ") else 1)\n";
-  const int status = std::system(("python3 " + script + " " + lines).c_str());
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return status == 0;
-}
+// Python's json module reads each line of standard output: the `check`s are over `results`.
+constexpr char kResults[] = "results = [json.loads(line) for line in open(sys.argv[1])]";
 
 TEST(WaitJsonTest, AWaitThatEndsWithoutASendWritesItsResult) {
   Image image(kImageBytes);
   Bed bed;
   const ToolRun limit = bed.RunTool({"--json", "--wait=0", image.Path()}, ErrorStream::kPipe);
   EXPECT_EQ(limit.status, terminal::kNoPrinter) << limit.err;
-  EXPECT_TRUE(PythonAgrees(limit.out,
+  EXPECT_TRUE(PythonAgrees(limit.out, kResults,
                            "len(results) == 1 and results[0]['outcome'] == 'no-printer' and "
                            "results[0]['status'] == 4 and results[0]['node'] is None"))
       << limit.out;
@@ -275,7 +219,7 @@ TEST(WaitJsonTest, AWaitThatEndsWithoutASendWritesItsResult) {
       {std::chrono::milliseconds(300), [](Bed&, pid_t child) { kill(child, SIGINT); }}};
   const Timed stopped = RunWithSteps(bed, {"--json", "--wait", image.Path()}, steps);
   EXPECT_EQ(stopped.run.status, terminal::kSendFailed) << stopped.run.err;
-  EXPECT_TRUE(PythonAgrees(stopped.run.out,
+  EXPECT_TRUE(PythonAgrees(stopped.run.out, kResults,
                            "len(results) == 1 and results[0]['outcome'] == 'stopped' and "
                            "results[0]['status'] == 8 and results[0]['sent'] == 0"))
       << stopped.run.out;
@@ -283,7 +227,7 @@ TEST(WaitJsonTest, AWaitThatEndsWithoutASendWritesItsResult) {
   const ToolRun missing =
       bed.RunTool({"--json", "--wait", image.Path() + ".missing"}, ErrorStream::kPipe);
   EXPECT_EQ(missing.status, terminal::kFileNotOpened) << missing.err;
-  EXPECT_TRUE(PythonAgrees(missing.out,
+  EXPECT_TRUE(PythonAgrees(missing.out, kResults,
                            "len(results) == 1 and results[0]['outcome'] == 'file-not-opened' and "
                            "results[0]['error']['name'] == 'ENOENT'"))
       << missing.out;
@@ -362,7 +306,8 @@ TEST(UnheldTest, AMomentWithoutTheDriverIsNotTold) {
 // The node refuses the user (it runs as another) at first: within its first moments another
 // look follows, and the send goes once the node is granted; never granted, the send says why.
 TEST(SettlingTest, ARefusedNodeIsLookedAtAgainThenSentToOnceGranted) {
-  Image image(kImageBytes);
+  // The program runs as another user, who must read the image.
+  Image image(kImageBytes, Access::kAnyone);
   Bed bed;
   Attached& printer = bed.Add(Ours(0));
   bed.RunAsOtherUser();
@@ -386,7 +331,8 @@ TEST(SettlingTest, ARefusedNodeIsLookedAtAgainThenSentToOnceGranted) {
 }
 
 TEST(SettlingTest, ANodeNeverGrantedGetsTheSendsVerdictAfterItsFirstMoments) {
-  Image image(kImageBytes);
+  // The program runs as another user, who must read the image.
+  Image image(kImageBytes, Access::kAnyone);
   Bed bed;
   Attached& printer = bed.Add(Ours(0));
   bed.RunAsOtherUser();
