@@ -291,7 +291,10 @@ TEST(StationTest, JsonGivesAnObjectALineAndNothingElse) {
     Bed bed;
     Attached& first = bed.Add(Ours(0));
     std::vector<Step> steps = {
-        {[&](const std::string&) { return Whole(first, image); }, [&](pid_t) { image.Grow(); }},
+        // Once the send has ended (the station waits again): before, its look past the image's
+        // end would meet the grown file and make the send's result a file error.
+        {[&](const std::string& err) { return Whole(first, image) && Waiting(err, 2); },
+         [&](pid_t) { image.Grow(); }},
     };
     std::size_t done = 0;
     const ToolRun run =
