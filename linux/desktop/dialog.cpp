@@ -16,6 +16,7 @@
 #include "linux/desktop/firmware_chooser.h"
 #include "linux/desktop/message_box.h"
 #include "linux/runner/background_send.h"
+#include "linux/terminal/exit_status.h"
 #include "res/resource.h"
 
 namespace desktop {
@@ -134,16 +135,18 @@ int RunDialog(platform::linux_os::LinuxPlatform& os) {
   pe::DialogTemplate dialogTemplate;
   const pe::Bytes data =
       pe::FindInResFile(CompiledResources(), pe::kResourceDialog, IDD_TAVI_MARLO_DIALOG);
-  if (!pe::DecodeDialogTemplate(data, dialogTemplate)) return 1;
+  if (!pe::DecodeDialogTemplate(data, dialogTemplate)) return terminal::kInternalError;
   const DialogFont font = FontOfTemplate(dialogTemplate, ScreenDotsPerInch());
   Layout layout;
-  if (!LayoutOfTemplate(dialogTemplate, MeasureBaseUnits(font), layout)) return 1;
+  if (!LayoutOfTemplate(dialogTemplate, MeasureBaseUnits(font), layout)) {
+    return terminal::kInternalError;
+  }
   WordLayout(layout);
   StyleDialogs(font);
   Dialog dialog(os, std::move(layout));
   dialog.Show();
   gtk_main();
-  return 0;
+  return terminal::kSent;
 }
 
 }  // namespace desktop

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "linux/desktop/dialog.h"
+#include "linux/desktop/dialog_status.h"
 #include "linux/language/language.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/utf8.h"
@@ -21,6 +22,14 @@ void TellUsage(std::FILE* stream) {
                TAVI_DIALOG_PROGRAM, TAVI_DIALOG_PROGRAM);
 }
 
+void TellHelp() {
+  TellUsage(stdout);
+  std::printf("%s\n", language::Tr("退出状态："));
+  for (const terminal::StatusRow& row : desktop::kDialogStatusTable) {
+    std::printf("  %d  %s\n", static_cast<int>(row.status), language::Tr(row.meaning));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,19 +41,19 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (Is(argv[i], "-h", "--help")) {
-      TellUsage(stdout);
+      TellHelp();
       return 0;
     }
   }
   if (!desktop::OpenDisplay(&argc, &argv)) {
     std::fprintf(stderr, "%s: %s\n", TAVI_DIALOG_PROGRAM, language::Tr("没有可显示对话框的桌面"));
-    return 1;
+    return terminal::kUsage;
   }
   bool verbose = false;
   for (int i = 1; i < argc; ++i) {
     if (!Is(argv[i], "-v", "--verbose")) {
       TellUsage(stderr);
-      return 2;
+      return terminal::kUsage;
     }
     verbose = true;
   }

@@ -2,14 +2,17 @@
 // manual page and the dialog program's, each in both languages, and the bash completion's option
 // list, all from the tables that --help prints and that --json writes by, so that they cannot
 // drift apart.
-//   tavi_man_page terminal|dialog|completion LANGUAGE CATALOGUES SUMMARY OUTPUT
+//   tavi_man_page terminal|dialog|completion LANGUAGE CATALOGUES SUMMARY OUTPUT [FILE...]
 // LANGUAGE: a catalogue's language, or the texts' own (zh_CN); CATALOGUES: the folder that holds
-// the catalogues; SUMMARY: the NAME line's summary in that language.
+// the catalogues; SUMMARY: the NAME line's summary in that language; FILE...: for the terminal
+// program's page, the paths the package installs them at of the station's configuration, the
+// station's unit and the udev rule, in that order.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include "linux/desktop/dialog_status.h"
 #include "linux/terminal/arguments.h"
 #include "linux/terminal/exit_status.h"
 #include "linux/terminal/result_json.h"
@@ -90,7 +93,44 @@ std::string Heading(const char* program, const std::string& summary) {
   return page;
 }
 
-std::string TerminalPage(const std::string& summary) {
+// What the package installs beside the program, where the package installs it.
+struct InstalledFiles {
+  std::string stationConfig;
+  std::string stationUnit;
+  std::string udevRule;
+};
+
+std::string Files(const InstalledFiles& files) {
+  std::string section = Section(N_("文件"));
+  const auto item = [](const std::string& path, const char* meaning) {
+    return ".TP\n.I " + Roff(path) + "\n" + Roff(Tr(meaning)) + "\n";
+  };
+  section +=
+      item(files.stationConfig,
+           N_("升级工作站服务的配置：IMAGE= 指定要发送的固件文件（每个用户都须能读取它）。"));
+  section += item(files.stationUnit, N_("升级工作站的 systemd 服务；软件包不启用它。"));
+  section += item(files.udevRule, N_("udev 规则：坐在这台电脑前的用户无需加入用户组即可打开打印机"
+                                     "的设备节点；节点仍属于用户组 lp，供服务和远程登录使用。"));
+  return section;
+}
+
+// The variables the program reads its language from, as gettext reads them, and the desktop's.
+std::string Environment(const std::string& desktopMeaning) {
+  std::string section = Section(N_("环境"));
+  section += ".TP\n.B LANGUAGE\n" +
+             Roff(Tr("语言的优先列表，以冒号分隔，例如 zh_CN:en；区域设置（见下）为 C 或 POSIX "
+                     "时不读它。")) +
+             "\n";
+  section += ".TP\n.BR LC_ALL \", \" LC_MESSAGES \", \" LANG\n" +
+             Roff(Tr("区域设置：取三者中第一个不为空的。中文区域（zh_CN、zh_SG，以及在有自己的翻译"
+                     "之前的 zh_TW、zh_HK）下说中文，其他区域下说英文，C 和 POSIX 在内。退出状态，"
+                     "以及 JSON 中除消息以外的名字和值，在各种语言下都相同。")) +
+             "\n";
+  section += ".TP\n.BR DISPLAY \", \" WAYLAND_DISPLAY\n" + Roff(desktopMeaning) + "\n";
+  return section;
+}
+
+std::string TerminalPage(const std::string& summary, const InstalledFiles& files) {
   std::string page = Heading(kProgram, summary);
   page += Section(N_("概要"));
   bool first = true;
@@ -124,22 +164,36 @@ std::string TerminalPage(const std::string& summary) {
   for (const terminal::StationEndRow& row : terminal::kStationEndTable) {
     page += ".TP\n.B " + Roff(row.word) + "\n" + Roff(Tr(row.meaning)) + "\n";
   }
-  page += Section(N_("参见")) + ".BR " + Roff(TAVI_DIALOG_PROGRAM) + " (1)\n";
+  page += Environment(Tr("其中之一不为空时，不带文件的命令打开对话框程序（如已安装）。"));
+  page += Files(files);
+  // The dialog's page comes with the dialog's package, which this one does not depend on.
+  page += Section(N_("参见")) +
+          Roff(Format(Tr("对话框程序 %s，在软件包 %s 中。"), TAVI_DIALOG_PROGRAM,
+                      TAVI_DIALOG_PACKAGE)) +
+          "\n.PP\n.BR journalctl (1),\n.BR systemctl (1),\n.BR udev (7)\n";
   return page;
 }
 
-// The dialog program takes the terminal program's --verbose, and --version alone.
+// The dialog program takes the terminal program's --verbose, and --help and --version alone.
 std::string DialogPage(const std::string& summary) {
   const terminal::OptionRow* verbose = Option("--verbose");
+  const terminal::OptionRow* help = Option("--help");
   const terminal::OptionRow* version = Option("--version");
-  if (verbose == nullptr || version == nullptr) return "";
+  if (verbose == nullptr || help == nullptr || version == nullptr) return "";
   std::string page = Heading(TAVI_DIALOG_PROGRAM, summary);
   page += Section(N_("概要")) + ".B " + Roff(TAVI_DIALOG_PROGRAM) + "\n[" +
           Roff(verbose->shortName) + "]\n";
   page += Section(N_("描述")) + Roff(terminal::Description()) + "\n.PP\n" +
           Roff(Format(Tr("在桌面上打开升级对话框；%s 不带文件时也会打开它。"), kProgram)) + "\n";
   page += Section(N_("选项"));
-  page += OptionItem(*verbose, true) + OptionItem(*version, false);
+  page += OptionItem(*verbose, true) + OptionItem(*help, true) + OptionItem(*version, false);
+  page += Section(N_("退出状态"));
+  for (const terminal::StatusRow& row : desktop::kDialogStatusTable) {
+    page += ".TP\n.B " + std::to_string(row.status) + "\n" + Roff(Tr(row.meaning)) + "\n";
+  }
+  page += Environment(Format(Tr("对话框显示在其上的桌面；没有可以打开的桌面时，程序以退出状态 %d "
+                                "结束。"),
+                             static_cast<int>(terminal::kUsage)));
   page += Section(N_("参见")) + ".BR " + Roff(kProgram) + " (1)\n";
   return page;
 }
@@ -181,17 +235,17 @@ std::string Completion() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
+  const std::string kind = argc > 1 ? argv[1] : "";
+  if (argc != (kind == "terminal" ? 9 : 6)) {
     std::fprintf(stderr,
                  "usage: tavi_man_page terminal|dialog|completion LANGUAGE CATALOGUES SUMMARY "
-                 "OUTPUT\n");
+                 "OUTPUT [STATION_CONFIG STATION_UNIT UDEV_RULE]\n");
     return 2;
   }
-  const std::string kind = argv[1];
   language::Speak(argv[3], argv[2]);
   std::string text;
   if (kind == "terminal") {
-    text = TerminalPage(argv[4]);
+    text = TerminalPage(argv[4], {argv[6], argv[7], argv[8]});
   } else if (kind == "dialog") {
     text = DialogPage(argv[4]);
   } else if (kind == "completion") {
