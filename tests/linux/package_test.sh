@@ -215,6 +215,9 @@ check "$dialog tells its version without a display" \
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/$terminal" >/dev/null 2>&1 </dev/null || status=$?
 check "without a file or a desktop $terminal exits with the usage status (got $status)" test "$status" -eq 2
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY "$usr/bin/$dialog" >/dev/null 2>&1 </dev/null || status=$?
+check "without a desktop $dialog exits with the same usage status (got $status)" test "$status" -eq 2
 
 # The manual pages render, found by man as a user finds them: the English one in no locale at
 # all, the Chinese one for zh_CN; each names every option and every exit status that --help
@@ -242,12 +245,48 @@ for program in "$terminal" "$dialog"; do
       grep -qx -- "$program - [^:\\]*[^:\\ ]" <<<"$whatis_line"
   done
 done
+section() {  # section HEADING PAGE: the section's lines, up to the next heading
+  awk -v heading="$1" '$0 == heading { inside = 1; next } /^[^ ]/ { inside = 0 } inside' "$2"
+}
+# What a Debian user looks for besides the options: the language variables in ENVIRONMENT, where
+# the package put its configuration, unit and rule in FILES, and under SEE ALSO no page that the
+# package does not ship or depend on.
+for locale in C zh_CN; do
+  case $locale in
+    C) environment=ENVIRONMENT files=FILES see_also='SEE ALSO' ;;
+    *) environment=环境 files=文件 see_also=参见 ;;
+  esac
+  for program in "$terminal" "$dialog"; do
+    page=$scratch/$program.$locale.txt
+    text=$(section "$environment" "$page")
+    missing=()
+    for variable in LANGUAGE LC_ALL LC_MESSAGES LANG DISPLAY WAYLAND_DISPLAY; do
+      grep -Eq "(^|[ ,])$variable(,|\$| )" <<<"$text" || missing+=("$variable")
+    done
+    check "man $program ($locale): $environment names the language and desktop variables${missing[*]:+ (missing: ${missing[*]})}" \
+      test -n "$text" -a "${#missing[@]}" -eq 0
+  done
+  page=$scratch/$terminal.$locale.txt
+  mapfile -t named < <(section "$files" "$page" | sed -n 's|^ \{1,\}\(/[^ ]*\)$|\1|p')
+  shipped=()
+  for path in "${named[@]}"; do
+    [ -f "$root$path" ] && shipped+=("$path")
+  done
+  check "man $terminal ($locale): $files names the station's configuration, its unit and the udev rule, where the package puts them (${named[*]})" \
+    test "${#named[@]}" -eq 3 -a "${#shipped[@]}" -eq 3 -a "${named[0]}" = "$config" \
+    -a "${named[1]}" = "/lib/systemd/system/$unit_name" -a "${named[2]}" = "${rule#"$root"}"
+  text=$(section "$see_also" "$page")
+  check "man $terminal ($locale): $see_also names the dialog's package" grep -Fq "$dialog_package" <<<"$text"
+  check "man $terminal ($locale): $see_also names no page of the dialog's" lacks "$dialog ?\(1\)" "$text"
+done
+
 for locale in C zh_CN.UTF-8; do
   page=$scratch/$terminal.${locale%%.*}.txt
   env -u LANGUAGE -u LC_MESSAGES LC_ALL="$locale" "$usr/bin/$terminal" --help >"$scratch/help"
   # An option's value follows it after a blank, or joined in brackets when it may be left out.
   mapfile -t options < <(sed -n 's/^  \(-[[:alnum:]]\), \(--[[:alnum:]-]*\)[ [].*/\1\n\2/p' "$scratch/help")
-  mapfile -t statuses < <(sed -n 's/^  \([0-9]\+\)  \(.*\)$/\1 \2/p' "$scratch/help")
+  # The numbers are right-aligned: a blank more before those of one digit.
+  mapfile -t statuses < <(sed -n 's/^ \+\([0-9]\+\)  \(.*\)$/\1 \2/p' "$scratch/help")
   check "--help in $locale names options (${#options[@]}) and statuses (${#statuses[@]})" \
     test "${#options[@]}" -gt 0 -a "${#statuses[@]}" -gt 0
   missing=()
@@ -261,7 +300,26 @@ for locale in C zh_CN.UTF-8; do
   done
   check "the $locale manual page names every option and status of --help${missing[*]:+ (missing: ${missing[*]})}" \
     test "${#missing[@]}" -eq 0
+  # The dialog's page: the options it takes, and the statuses its --help names.
+  page=$scratch/$dialog.${locale%%.*}.txt
+  env -u LANGUAGE -u LC_MESSAGES LC_ALL="$locale" "$usr/bin/$dialog" --help >"$scratch/dialog-help"
+  mapfile -t dialog_statuses < <(sed -n 's/^ \+\([0-9]\+\)  \(.*\)$/\1 \2/p' "$scratch/dialog-help")
+  missing=()
+  for option in --verbose --help --version; do
+    grep -Eq -- "(^|[ ,])$option(,|\$| |\[)" "$page" || missing+=("$option")
+  done
+  for row in "${dialog_statuses[@]}"; do
+    number=${row%% *}
+    meaning=${row#* }
+    grep -Eq "^ +$number +" "$page" && grep -Fq "$meaning" "$page" || missing+=("status $number")
+  done
+  check "the $locale page of $dialog names its options and the statuses (${#dialog_statuses[@]}) of its --help${missing[*]:+ (missing: ${missing[*]})}" \
+    test "${#dialog_statuses[@]}" -gt 0 -a "${#missing[@]}" -eq 0
 done
+# The Linux page's table of exit statuses is the program's.
+documented=$(sed -n 's/^| \([0-9]\+\) | .*/\1/p' "$(dirname "$0")/../../docs/linux.md" | tr '\n' ' ')
+told=$(printf '%s\n' "${statuses[@]%% *}" | tr '\n' ' ')
+check "docs/linux.md lists the exit statuses of --help ($told)" test "$documented" = "$told"
 
 # The completion offers every option.
 completion=$usr/$completions/$terminal
