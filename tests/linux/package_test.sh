@@ -165,6 +165,12 @@ for line in "Exec=$dialog" "Icon=$terminal"; do
   check "the menu entry says $line" grep -qx "$line" "$entry"
 done
 check "desktop-file-validate accepts the menu entry" quietly desktop-file-validate "$entry"
+# A menu lists entries by name: the English one, as the Chinese one, says what the program does.
+name=$(sed -n 's/^Name=//p' "$entry")
+check "the menu entry's English name says more than the program's name ($name)" \
+  test -n "$name" -a "$name" != "$terminal" -a "$name" != "$dialog"
+check "the dialog's AppStream name is the menu entry's" \
+  grep -qF "<name>$name</name>" "$usr/share/metainfo/$(basename "$entry" .desktop).metainfo.xml"
 for metainfo in "$usr"/share/metainfo/*.metainfo.xml; do
   check "appstreamcli accepts $(basename "$metainfo")" \
     quietly appstreamcli validate --no-net --no-color "$metainfo"
