@@ -123,8 +123,7 @@ std::string Environment(const std::string& desktopMeaning) {
              "\n";
   section += ".TP\n.BR LC_ALL \", \" LC_MESSAGES \", \" LANG\n" +
              Roff(Tr("区域设置：取三者中第一个不为空的。中文区域（zh_CN、zh_SG，以及在有自己的翻译"
-                     "之前的 zh_TW、zh_HK）下说中文，其他区域下说英文，C 和 POSIX 在内。退出状态，"
-                     "以及 JSON 中除消息以外的名字和值，在各种语言下都相同。")) +
+                     "之前的 zh_TW、zh_HK）下说中文，其他区域下说英文，C 和 POSIX 在内。")) +
              "\n";
   section += ".TP\n.BR DISPLAY \", \" WAYLAND_DISPLAY\n" + Roff(desktopMeaning) + "\n";
   return section;
@@ -164,7 +163,10 @@ std::string TerminalPage(const std::string& summary, const InstalledFiles& files
   for (const terminal::StationEndRow& row : terminal::kStationEndTable) {
     page += ".TP\n.B " + Roff(row.word) + "\n" + Roff(Tr(row.meaning)) + "\n";
   }
-  page += Environment(Tr("其中之一不为空时，不带文件的命令打开对话框程序（如已安装）。"));
+  page += Environment(Format(Tr("其中之一不为空时，不带文件的 %s 打开对话框程序 %s（如已安装）。"),
+                             kProgram, TAVI_DIALOG_PROGRAM)) +
+          ".PP\n" + Roff(Tr("退出状态，以及 JSON 中除消息以外的名字和值，在各种语言下都相同。")) +
+          "\n";
   page += Files(files);
   // The dialog's page comes with the dialog's package, which this one does not depend on.
   page += Section(N_("参见")) +
