@@ -205,10 +205,12 @@ check "a stopped station stays stopped (try-restart only)" \
   test "$(calls_since "$before" | grep '^deb-systemd-invoke' | cut -d' ' -f2)" = try-restart -a \
   "$(cat "$root$state")" = stopped
 
-# Repositories apt must refuse: one signed by another key, one changed after it was signed.
+# Repositories apt must refuse: one signed by another key, one changed after it was signed. The
+# lists apt has are dropped first: an index it already holds it would not fetch again.
 # shellcheck disable=SC2317  # called through check
 refused() {  # refused WHAT: apt-get update fails and says why
   local output status=0
+  find "$root/var/lib/apt/lists" -maxdepth 1 -type f ! -name lock -delete
   output=$(in_root apt-get update 2>&1) || status=$?
   echo "       $1: $(grep -E '^(E|W): ' <<<"$output" | head -n 2 | tr '\n' ' ')"
   [ "$status" -ne 0 ] && grep -q '^E: ' <<<"$output"
@@ -216,7 +218,7 @@ refused() {  # refused WHAT: apt-get update fails and says why
 repository other "$deb_n1"
 check "a repository signed by another key is refused" refused "another key"
 repository maintainer "$deb_n1"
-sed -i 's/^Date: .*/Date: Thu, 01 Jan 2037 00:00:00 UTC/' "$root/srv/repo/InRelease"
+sed -i 's/^Architectures: .*/& arm64/' "$root/srv/repo/InRelease"
 check "a repository whose InRelease was changed after signing is refused" refused "InRelease changed"
 repository maintainer "$deb_n1"
 echo "Tag: changed" >>"$root/srv/repo/Packages"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The amd64 packages of a build tree and those of a rebuild of a copy of its sources, made with
 # the variations Debian's reproducibility checker applies to a build (another folder of another
-# depth, umask, locale, time zone, home, number of jobs, kernel release as uname tells it, an
-# extra variable in the environment, another time of day), must be the same bytes; diffoscope
-# shows where they differ when they do. The copy has no history: its builder sets
-# SOURCE_DATE_EPOCH to the commit's time, as docs/fleet.md tells a user to.
+# depth and a tree of another name, umask, locale, time zone, home, number of jobs, the kernel
+# release that uname tells, an extra variable in the environment, another time of day), must be
+# the same bytes; diffoscope shows where they differ when they do. The copy has no history: its
+# builder sets SOURCE_DATE_EPOCH to the commit's time, as docs/fleet.md tells a user to.
 #   reproducible_packages.sh SOURCE_TREE BUILD_TREE
 set -euo pipefail
 source_tree=$(cd "$1" && pwd)
@@ -29,10 +29,10 @@ varied() {  # varied COMMAND...: runs it as the second build runs everything
   )
 }
 started=$(date +%s)
-if ! varied cmake -S "$copy" -B "$copy/build/native" -DCMAKE_BUILD_TYPE=Release -DTAVI_TESTS=OFF \
+if ! varied cmake -S "$copy" -B "$copy/build/varied" -DCMAKE_BUILD_TYPE=Release -DTAVI_TESTS=OFF \
   >"$scratch/second.log" 2>&1 ||
-  ! varied cmake --build "$copy/build/native" -j "$second_jobs" >>"$scratch/second.log" 2>&1 ||
-  ! varied "$copy/tools/package.sh" "$copy/build/native" "$scratch/second" >>"$scratch/second.log" 2>&1; then
+  ! varied cmake --build "$copy/build/varied" -j "$second_jobs" >>"$scratch/second.log" 2>&1 ||
+  ! varied "$copy/tools/package.sh" "$copy/build/varied" "$scratch/second" >>"$scratch/second.log" 2>&1; then
   tail -n 40 "$scratch/second.log"
   echo "FAILED the varied rebuild"
   exit 1
