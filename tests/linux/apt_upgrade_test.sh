@@ -89,10 +89,14 @@ calls=/run/systemd-calls
 state=/run/station-state
 cat >"$root/usr/local/sbin/systemctl" <<STANDIN
 #!/bin/sh
-# Stand-in: daemon-reload written down; the rest, done on the files by the real systemctl.
+# Stand-in: daemon-reload written down; the rest (enable, is-enabled) done on the root's files
+# by the real systemctl, which would otherwise look for the systemd that /run says is there.
 if [ "\$*" = "--system daemon-reload" ]; then echo "systemctl \$*" >>$calls; exit 0; fi
-exec /usr/bin/systemctl "\$@"
+exec /usr/bin/systemctl --root=/ "\$@"
 STANDIN
+# apt runs dpkg, and so the maintainer scripts, with a PATH of its own.
+echo 'DPkg::Path "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";' \
+  >"$root/etc/apt/apt.conf.d/50stand-ins"
 cat >"$root/usr/local/sbin/deb-systemd-invoke" <<STANDIN
 #!/bin/sh
 # Stand-in: written down with the program's version at that moment; plays the station's state.
