@@ -18,6 +18,9 @@ if git -C "$root" rev-parse --git-dir >/dev/null 2>&1 &&
   [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
   echo "release: the sources differ from their last commit; the files will not match a rebuild of it" >&2
 fi
+# One time for every file of the release, taken once: a commit made while it builds changes none.
+SOURCE_DATE_EPOCH=$("$root/tools/source-date.sh")
+export SOURCE_DATE_EPOCH
 package_trees=(arm64-release armhf-release native)
 "$root/tools/build.sh" i686 "${package_trees[@]}"
 
