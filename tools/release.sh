@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds what ships and leaves it in dist/: the Windows program (the i686 build), the two Debian
 # packages (terminal and dialog) for each of amd64, arm64 and armhf, each lintian-clean, and
-# SHA256SUMS of them. The i686 build is reproducible, so anyone can rebuild it from the same
-# sources and compare it with the sums.
+# SHA256SUMS of them. All of them are reproducible: anyone can rebuild them from the same commit
+# and compare them with the sums (tests/linux/reproducible_packages.sh).
 #   tools/release.sh
 # Given a code-signing key, the Windows program is signed (tools/sign.sh) before its sum is taken:
 #   TAVI_SIGN_PKCS12=FILE TAVI_SIGN_PASS_FILE=FILE [TAVI_SIGN_TSA_URL=URL] tools/release.sh
+# Given the maintainer's OpenPGP key, the packages also make a signed apt repository, dist/apt/
+# (tools/apt-repo.sh):
+#   TAVI_APT_KEY=FILE [TAVI_APT_PASS_FILE=FILE] tools/release.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$root/dist
@@ -15,19 +18,21 @@ if git -C "$root" rev-parse --git-dir >/dev/null 2>&1 &&
   [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
   echo "release: the sources differ from their last commit; the files will not match a rebuild of it" >&2
 fi
+# One time for every file of the release, taken once: a commit made while it builds changes none.
+SOURCE_DATE_EPOCH=$("$root/tools/source-date.sh")
+export SOURCE_DATE_EPOCH
 package_trees=(arm64-release armhf-release native)
 "$root/tools/build.sh" i686 "${package_trees[@]}"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 for tree in "${package_trees[@]}"; do
-  if ! (cd "$root/build/$tree" && cpack -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1); then
-    cat "$scratch/cpack.log" >&2
-    echo "release: cpack failed in build/$tree" >&2
+  "$root/tools/package.sh" "$root/build/$tree" "$scratch" || {
+    echo "release: no packages from build/$tree" >&2
     exit 1
-  fi
+  }
 done
-mapfile -t debs < <(find "$scratch" -maxdepth 1 -name '*.deb' | sort)
+mapfile -t debs < <(find "$scratch" -maxdepth 1 -name '*.deb' | LC_ALL=C sort)
 # The terminal and the dialog package of each tree.
 if [ "${#debs[@]}" -ne $((2 * ${#package_trees[@]})) ]; then
   echo "release: cpack made ${#debs[@]} packages, not $((2 * ${#package_trees[@]}))" >&2
@@ -50,11 +55,16 @@ else
   cp "$root/build/i686/tavi_marlo.exe" "$dist/"
   echo "release: tavi_marlo.exe is not signed (no TAVI_SIGN_PKCS12 and TAVI_SIGN_PASS_FILE)"
 fi
-(
-  cd "$dist"
-  files=(tavi_marlo.exe)
-  for deb in "${debs[@]}"; do files+=("$(basename "$deb")"); done
-  sha256sum "${files[@]}" >SHA256SUMS
-)
+files=(tavi_marlo.exe)
+for deb in "${debs[@]}"; do files+=("$(basename "$deb")"); done
+if [ -n "${TAVI_APT_KEY:-}" ]; then
+  mkdir "$dist/apt"
+  cp "${debs[@]}" "$dist/apt/"
+  "$root/tools/apt-repo.sh" "$dist/apt"
+  files+=(apt/archive-keyring.gpg)
+else
+  echo "release: no apt repository (no TAVI_APT_KEY to sign it with)"
+fi
+(cd "$dist" && sha256sum "${files[@]}" >SHA256SUMS)
 echo "release: in $dist"
 cat "$dist/SHA256SUMS"

@@ -29,6 +29,9 @@ foreign_architectures=(arm64 armhf)
 needed+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user)
 # systemd-analyze checks the station's service.
 needed+=(systemd)
+# The release's apt repository: its indexes, its signature; the packages' rebuild compared, the
+# differences shown. (The fresh Debian root that installs from it is debootstrap's, as the VM's.)
+needed+=(apt-utils gpg gpg-agent diffoscope-minimal)
 for architecture in "${foreign_architectures[@]}"; do
   for package in libc6 libstdc++6 libgcc-s1 libgtest-dev; do
     needed+=("$package:$architecture")

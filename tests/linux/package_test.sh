@@ -119,10 +119,13 @@ unit=${units[0]:-none}
 unit_name=$(basename "$unit")
 if [ -f "$unit" ]; then
   # systemd-analyze sees the package's root with the system's own units beside the service,
-  # and the package's manual page.
+  # and the package's manual page,
   unit_root=$scratch/unit-root
   cp -a "$root" "$unit_root"
   cp -an /lib/systemd/system/. "$unit_root/lib/systemd/system/"
+  # and the shell that every Debian system has (its ExecCondition runs one).
+  mkdir -p "$unit_root/bin"
+  cp -L /bin/sh "$unit_root/bin/sh"
   verified=$(MANPATH=$unit_root/usr/share/man \
     systemd-analyze verify --root="$unit_root" "$unit_root/lib/systemd/system/$unit_name" 2>&1) &&
     verify_status=0 || verify_status=$?
@@ -146,8 +149,14 @@ if [ -f "$unit" ]; then
   check "the package enables no service" \
     test -z "$(find "$root/etc" -path '*/systemd/*' 2>/dev/null)"
   dpkg-deb -e "$terminal_deb" "$scratch/control"
-  check "its maintainer scripts enable nothing and start nothing" \
-    lacks '(^| )(enable|start)( |$)' "$(cat "$scratch/control/postinst" "$scratch/control/prerm" "$scratch/control/postrm")"
+  # Their commands, without comments.
+  scripts=$(sed 's/^ *#.*//' "$scratch/control/postinst" "$scratch/control/prerm" "$scratch/control/postrm")
+  check "its maintainer scripts start nothing (a running station is restarted, try-restart)" \
+    lacks '(deb-systemd-invoke|systemctl)( [^ ]+)* (start|restart|enable|reenable)( |$)' "$scripts"
+  # shellcheck disable=SC2016  # awk's own fields
+  check "and enable only a station that was enabled before (its new links)" \
+    awk '/(^| )enable( |$)/ && previous !~ /was-enabled/ { bad = 1 } { previous = $0 } END { exit bad }' \
+    <<<"$scripts"
 fi
 for package in "$terminal_package" "$dialog_package"; do
   doc=$usr/share/doc/$package
