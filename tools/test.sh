@@ -13,8 +13,9 @@
 #                     (layers unit, static, wine and linux), with only the Windows trees and the
 #                     native one built and no VM image.
 # Ends with ctest's summary. Every entry has one layer among its labels (ctest -L LAYER in
-# build/native runs one). Tests that may not share the machine hold locks; the rest run side by
-# side.
+# build/native runs one). Entries that share something of the machine hold a lock for it (the
+# faked printers' node, the ARM trees' generators); the rest run side by side, those that keep
+# more than one core busy counting as more than one place.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=
@@ -28,7 +29,8 @@ if [ -n "$quick" ]; then
   "$root/tools/setup.sh"
   nice -n 5 "$root/tools/build.sh" i686 x64 native
   cd "$root/build/native"
-  exec ctest --output-on-failure --timeout 1800 -j "$(nproc)" -L '^(unit|static|wine|linux)$'
+  # Most of these entries wait on a program more than they compute: one more than the cores.
+  exec ctest --output-on-failure --timeout 1800 -j "$(($(nproc) + 1))" -L '^(unit|static|wine|linux)$'
 fi
 
 # The VM's image needs only its own few packages, the sources and Debian's archive: built (or
@@ -47,6 +49,6 @@ trap 'kill "$image" 2>/dev/null || true' EXIT
 nice -n 5 "$root/tools/build.sh" --configure arm64 armhf asan
 nice -n 5 "$root/tools/build.sh" i686 x64 native
 cd "$root/build/native"
-# One entry more than the cores: a tree's build takes one place beside the tests, at a lower
-# priority.
+# One place more than the cores: the trees' builds (two places each) run at a lower priority and
+# leave their cores to the tests beside them when these want them.
 nice -n 5 ctest --output-on-failure --timeout 1800 -j "$(($(nproc) + 1))"
