@@ -13,16 +13,16 @@
 #                     (layers unit, static, wine and linux), with only the Windows trees and the
 #                     native one built and no VM image.
 # Ends with ctest's summary. Every entry has one layer among its labels (ctest -L LAYER in
-# build/native runs one). Entries that share something of the machine hold a lock for it (the
-# faked printers' node, the ARM trees' generators); the rest run side by side, those that keep
-# more than one core busy counting as more than one place.
+# build/native runs one). Entries run side by side: those with faked printers each in a network
+# namespace of its own (where none can be made, one at a time), the ARM trees' builds one at a
+# time (they share a tree), and those that keep more than one core busy count as more places.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=
 case "${1:-}" in
   '') ;;
   --quick) quick=yes ;;
-  *) sed -n '2,17p' "$0" >&2; exit 2 ;;
+  *) sed -n '2,18p' "$0" >&2; exit 2 ;;
 esac
 
 if [ -n "$quick" ]; then
