@@ -1,15 +1,37 @@
 #!/usr/bin/env bash
-# Runs every test, after installing what is missing and building the six trees: the unit tests
-# of the logic and the seam's conformance, the static checks of the shipped exe and its twin
-# (reproducibility included), the 64-bit twin under Wine behind a headless X server, both Linux
-# programs against faked printers and through the accessibility tree, both Debian packages through
-# Debian's checkers, the ARM terminal trees' tests and packages under qemu-user, the tests again
-# under the sanitizers and the fuzz targets, the house format and shellcheck, and the real stack
-# in a VM (the shipped exe and the Linux program through the kernel's printer driver to a printer
-# gadget). Ends with ctest's summary. Tests that may not share the machine hold locks or run
-# alone; the rest run side by side.
+# Runs the tests, after installing what is missing and building the trees they need.
+#   test.sh           every test, the six trees built: the unit tests of the logic and the seam's
+#                     conformance, the static checks of the shipped exe and its twin
+#                     (reproducibility included), the house format and shellcheck, the 64-bit twin
+#                     under Wine behind a headless X server, both Linux programs against faked
+#                     printers and through the accessibility tree, both Debian packages through
+#                     Debian's checkers, the ARM terminal trees' tests and packages under qemu-user,
+#                     the tests again under the sanitizers and the fuzz targets, and the real stack
+#                     in a VM (the shipped exe and the Linux program through the kernel's printer
+#                     driver to a printer gadget). What CI runs.
+#   test.sh --quick   the entries that need no VM, no foreign or sanitized tree and no package
+#                     (layers unit, static, wine and linux), with only the Windows trees and the
+#                     native one built and no VM image.
+# Ends with ctest's summary. Every entry has one layer among its labels (ctest -L LAYER in
+# build/native runs one). Entries run side by side: those with faked printers each in a network
+# namespace of its own (where none can be made, one at a time), the ARM trees' builds one at a
+# time (they share a tree), and those that keep more than one core busy count as more places.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+quick=
+case "${1:-}" in
+  '') ;;
+  --quick) quick=yes ;;
+  *) sed -n '2,18p' "$0" >&2; exit 2 ;;
+esac
+
+if [ -n "$quick" ]; then
+  "$root/tools/setup.sh"
+  nice -n 5 "$root/tools/build.sh" i686 x64 native
+  cd "$root/build/native"
+  # Most of these entries wait on a program more than they compute: one more than the cores.
+  exec ctest --output-on-failure --timeout 1800 -j "$(($(nproc) + 1))" -L '^(unit|static|wine|linux)$'
+fi
 
 # The VM's image needs only its own few packages, the sources and Debian's archive: built (or
 # found cached) while the rest installs and the trees build; its ctest entry then waits for it
@@ -27,6 +49,6 @@ trap 'kill "$image" 2>/dev/null || true' EXIT
 nice -n 5 "$root/tools/build.sh" --configure arm64 armhf asan
 nice -n 5 "$root/tools/build.sh" i686 x64 native
 cd "$root/build/native"
-# One entry more than the cores: a tree's build takes one place beside the tests, at a lower
-# priority.
+# One place more than the cores: the trees' builds (two places each) run at a lower priority and
+# leave their cores to the tests beside them when these want them.
 nice -n 5 ctest --output-on-failure --timeout 1800 -j "$(($(nproc) + 1))"

@@ -22,13 +22,13 @@ sanitized_program(tests/linux/language_test)
 # The real program against faked printers: the terminal tests in English, through the
 # catalogues, the printers', the station's and the wait's in Chinese, the texts as written.
 sanitized_program(tests/linux/linux_terminal_test NO_DESKTOP LOCALE en_US
-                  TIMEOUT 900 RESOURCE_LOCK printer_lock)
+                  PRINTERS TIMEOUT 900)
 sanitized_program(tests/linux/linux_printers_test NO_DESKTOP LOCALE zh_CN
-                  TIMEOUT 900 RESOURCE_LOCK printer_lock)
+                  PRINTERS TIMEOUT 900)
 sanitized_program(tests/linux/linux_station_test NO_DESKTOP LOCALE zh_CN
-                  TIMEOUT 900 RESOURCE_LOCK printer_lock)
+                  PRINTERS TIMEOUT 900)
 sanitized_program(tests/linux/linux_wait_test NO_DESKTOP LOCALE zh_CN
-                  TIMEOUT 900 RESOURCE_LOCK printer_lock)
+                  PRINTERS TIMEOUT 900)
 # The readers of the compiled resources, over the shipped exe and its twin.
 sanitized_program(tests/static/system_dlls_test)
 sanitized_program(tests/static/icon_file_test)

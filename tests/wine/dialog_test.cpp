@@ -171,17 +171,17 @@ TEST_F(DialogTest, CaptionShowsTheApplicationIcon) {
   const RunResult icon =
       session().Driver({"caption-icon", kDialogCaption,
                         harness::WineSession::WindowsPath(TAVI_X64_DIR "/tavi_marlo.exe")});
-  EXPECT_EQ(icon.exitCode, 0) << icon.out << icon.err;
+  EXPECT_EQ(icon.exitCode, 0) << icon;
   EXPECT_EQ(harness::ParseDriverOutput(icon.out)["icon"], "application") << icon.out;
 }
 
 TEST_F(DialogTest, F1AsksForTheHelpFileNamedLikeTheExe) {
   StartTool();
   const RunResult key = session().Driver({"key", kDialogCaption, "112"});
-  ASSERT_EQ(key.exitCode, 0) << key.out << key.err;
+  ASSERT_EQ(key.exitCode, 0) << key;
   // No help file ships: the help viewer says so, naming the file it was asked for.
   const RunResult viewer = session().Driver({"window-with-text", "tavi_marlo.HLP", "20000"});
-  ASSERT_EQ(viewer.exitCode, 0) << viewer.out << viewer.err;
+  ASSERT_EQ(viewer.exitCode, 0) << viewer;
   const std::string helpFile = harness::DoubledBackslashes(
       harness::WineSession::WindowsPath(TAVI_X64_DIR "/tavi_marlo.HLP"));
   EXPECT_NE(viewer.out.find(helpFile), std::string::npos) << viewer.out;
@@ -199,7 +199,7 @@ class DialogExitTest : public ToolTest, public ::testing::WithParamInterface<Exi
 TEST_P(DialogExitTest, EndsTheProcess) {
   StartTool();
   const RunResult result = session().Driver(GetParam().command);
-  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  ASSERT_EQ(result.exitCode, 0) << result;
   EXPECT_TRUE(m_tool.WaitExit(10000)) << "the tool is still running";
 }
 
@@ -228,7 +228,7 @@ TEST_F(DialogTest, BrowseOffersFirmwareFirstAndCancelKeepsATypedPath) {
   SetPath("C:\\typed by hand\\image.acl");
   Click(1001);
   const RunResult files = session().Driver({"filedlg", kDialogCaption, "cancel"});
-  ASSERT_EQ(files.exitCode, 0) << files.out << files.err;
+  ASSERT_EQ(files.exitCode, 0) << files;
   const DriverOutput out = harness::ParseDriverOutput(files.out);
   EXPECT_EQ(out["filedlg.dialog_enabled"], "0") << "the main dialog is disabled";
   bool filterSeen = false;
@@ -249,7 +249,7 @@ TEST_F(DialogTest, BrowseWithANewFileNamePutsItsFullPathInTheBox) {
   const std::string missing = harness::WineSession::WindowsPath(m_folder) + "\\not-there-yet.acl";
   Click(1001);
   const RunResult files = session().Driver({"filedlg", kDialogCaption, "open", missing});
-  ASSERT_EQ(files.exitCode, 0) << files.out << files.err;
+  ASSERT_EQ(files.exitCode, 0) << files;
   EXPECT_EQ(PathText(), harness::DoubledBackslashes(missing));
 }
 
@@ -263,7 +263,7 @@ TEST_F(DialogTest, TheClassicFileDialogPutsTheWholePickedPathInTheBox) {
       harness::WineSession::WindowsPath(folder) + "\\" + std::string(60, 'f') + ".acl";
   Click(1001);
   const RunResult files = session().Driver({"filedlg", kDialogCaption, "open", name});
-  ASSERT_EQ(files.exitCode, 0) << files.out << files.err;
+  ASSERT_EQ(files.exitCode, 0) << files;
   EXPECT_EQ(PathText(), harness::DoubledBackslashes(name)) << name.size() << " characters";
 }
 

@@ -84,7 +84,7 @@ class DiscoveryTest : public ::testing::TestWithParam<Case> {
 
   DriverOutput Probe(const std::vector<std::string>& args) {
     const RunResult result = WineSession::Get().Probe(args);
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result;
     return ParseDriverOutput(result.out);
   }
 

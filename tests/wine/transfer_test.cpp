@@ -325,7 +325,7 @@ TEST_F(TransferTest, ASecondToolIsRefusedWhileTheFirstSends) {
 
   const std::string received = pipe.Drain(first.size() + 1, std::chrono::seconds(3));
   const RunResult sent = session().Driver({"window-with-text", kSent, "20000"});
-  EXPECT_EQ(sent.exitCode, 0) << sent.out << sent.err;
+  EXPECT_EQ(sent.exitCode, 0) << sent;
   EXPECT_TRUE(received == first) << "the printer received " << received.size()
                                  << " bytes, not the first tool's image alone";
   EXPECT_EQ(received.find("BBBBBBBB"), std::string::npos) << "bytes of the second image";

@@ -43,8 +43,9 @@ std::wstring Style(HWND window, int which) {
 }  // namespace
 
 int Dump(const Args& args) {
-  HWND dialog = WaitDialog(args[0].c_str());
-  if (dialog == nullptr) return Fail(L"no dialog");
+  const Deadline deadline(args.size() > 1 ? Ms(args[1]) : kDefaultWaitMs);
+  HWND dialog = WaitDialog(args[0].c_str(), deadline);
+  if (dialog == nullptr) return NoDialog(deadline, args[0].c_str());
   Line(L"caption=" + TextOf(dialog));
   Line(L"class=" + ClassOf(dialog));
   Line(L"style=" + Style(dialog, GWL_STYLE));

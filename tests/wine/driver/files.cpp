@@ -44,7 +44,7 @@ class Poller {
   static DWORD WINAPI Run(void* self) {
     auto* poller = static_cast<Poller*>(self);
     while (::InterlockedCompareExchange(&poller->m_stop, 0, 0) == 0) {
-      WaitTop(nullptr, poller->m_dialog, 0, kClickPollMs);
+      WaitTop(nullptr, poller->m_dialog, Deadline(0), kClickPollMs);
       ::Sleep(kClickPollMs);
     }
     return 0;
@@ -62,8 +62,9 @@ class Poller {
 int WriteLoop(const Args& args) {
   HWND dialog = nullptr;
   if (args.size() > 2) {
-    dialog = WaitDialog(args[2].c_str());
-    if (dialog == nullptr) return Fail(L"no dialog");
+    const Deadline deadline(kDefaultWaitMs);
+    dialog = WaitDialog(args[2].c_str(), deadline);
+    if (dialog == nullptr) return NoDialog(deadline, args[2].c_str());
   }
   const FileHandle out(::CreateFileW(args[0].c_str(), GENERIC_READ | GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,

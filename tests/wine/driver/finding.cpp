@@ -1,5 +1,7 @@
 #include "finding.h"
 
+#include "output.h"
+
 namespace driver {
 namespace {
 
@@ -47,7 +49,19 @@ BOOL CALLBACK FindOfProcessProc(HWND window, LPARAM param) {
   return FALSE;
 }
 
+BOOL CALLBACK DescribeVisible(HWND window, LPARAM param) {
+  if (!::IsWindowVisible(window)) return TRUE;
+  auto* seen = reinterpret_cast<std::wstring*>(param);
+  *seen += (seen->empty() ? L"" : L"; ") + Described(window);
+  return TRUE;
+}
+
 }  // namespace
+
+void Deadline::Sleep(DWORD ms) const {
+  const DWORD left = Left();
+  ::Sleep(ms < left ? ms : left);
+}
 
 std::wstring TextOf(HWND window) {
   const auto length = static_cast<int>(::SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
@@ -72,38 +86,67 @@ std::wstring ClassOf(HWND window) {
 
 int ControlId(HWND window) { return static_cast<int>(::GetDlgCtrlID(window)); }
 
-HWND WaitTop(const wchar_t* caption, HWND owner, DWORD waitMs, DWORD pollMs) {
-  const DWORD start = ::GetTickCount();
+std::wstring Described(HWND window) {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  const HWND owner = ::GetWindow(window, GW_OWNER);
+  return Hex(reinterpret_cast<ULONG_PTR>(window)) + L" " + ClassOf(window) + L" \"" +
+         Escaped(CaptionOf(window)) + L"\"" +
+         (owner != nullptr ? L" owner " + Hex(reinterpret_cast<ULONG_PTR>(owner)) : L"") +
+         (::IsWindowVisible(window) ? L"" : L" hidden") +
+         (::IsWindowEnabled(window) ? L"" : L" disabled") +
+         (Answers(window) ? L"" : L" not answering") + L" process " + Hex(process);
+}
+
+std::wstring VisibleTops() {
+  std::wstring seen;
+  ::EnumWindows(DescribeVisible, reinterpret_cast<LPARAM>(&seen));
+  return L"visible windows: " + (seen.empty() ? std::wstring(L"none") : seen);
+}
+
+HWND WaitTop(const wchar_t* caption, HWND owner, const Deadline& deadline, DWORD pollMs) {
   for (;;) {
     FindTop find{caption, owner, nullptr};
     ::EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&find));
     if (find.found != nullptr) return find.found;
-    if (::GetTickCount() - start >= waitMs) return nullptr;
-    ::Sleep(pollMs);
+    if (deadline.Passed()) return nullptr;
+    deadline.Sleep(pollMs);
   }
 }
 
-HWND WaitOtherTopOfProcess(HWND window, DWORD waitMs) {
+HWND WaitOtherTopOfProcess(HWND window, const Deadline& deadline) {
   FindOfProcess find{0, window, nullptr};
   ::GetWindowThreadProcessId(window, &find.process);
-  const DWORD start = ::GetTickCount();
   for (;;) {
     ::EnumWindows(FindOfProcessProc, reinterpret_cast<LPARAM>(&find));
     if (find.found != nullptr) return find.found;
-    if (::GetTickCount() - start >= waitMs) return nullptr;
-    ::Sleep(kPollMs);
+    if (deadline.Passed()) return nullptr;
+    deadline.Sleep(kPollMs);
   }
 }
 
-HWND WaitDialog(const wchar_t* caption) { return WaitTop(caption, nullptr, kDefaultWaitMs); }
+HWND WaitDialog(const wchar_t* caption, const Deadline& deadline) {
+  return WaitTop(caption, nullptr, deadline);
+}
 
-bool WaitGone(HWND window) {
-  const DWORD start = ::GetTickCount();
+bool WaitGone(HWND window, const Deadline& deadline) {
   while (::IsWindow(window)) {
-    if (::GetTickCount() - start >= kDefaultWaitMs) return false;
-    ::Sleep(kPollMs);
+    if (deadline.Passed()) return false;
+    deadline.Sleep(kPollMs);
   }
   return true;
+}
+
+int GaveUp(const Deadline& deadline, const std::wstring& why, const std::wstring& waitedFor,
+           const std::wstring& seen) {
+  return Fail(why + L": waited " + Number(deadline.Elapsed()) + L" ms for " + waitedFor +
+              L"; saw " + seen);
+}
+
+int NoDialog(const Deadline& deadline, const wchar_t* caption) {
+  return GaveUp(deadline, L"no dialog",
+                L"a visible #32770 window captioned \"" + Escaped(caption) +
+                    L"\" that answers within " + Number(kAnswerMs) + L" ms");
 }
 
 void PostCommand(HWND dialog, int id) {

@@ -3,6 +3,10 @@
 // run; results are printed as "key=value" lines in UTF-8, and the exit code is 0 on success.
 // The command table below is the usage; a run without a known command prints it.
 //
+// A command's waits all fall within one limit: its MS where the command waits for what it
+// names, else kDefaultWaitMs. One that gives up prints "error=" with what it waited for, for how
+// long, and what it saw instead.
+//
 // "tavi_driver serve" runs one command per line of standard input instead (UTF-8, the name and
 // its arguments separated by tabs), ending each command's output with "exit=CODE": a Wine
 // process start costs seconds under software emulation, so a script pays for one.
@@ -40,7 +44,7 @@ struct Command {
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
 const Command kCommands[] = {
-    {L"dump", L"CAPTION", 1, 1, nullptr, Dump, L"the dialog and its controls"},
+    {L"dump", L"CAPTION [MS]", 1, 2, nullptr, Dump, L"the dialog and its controls"},
     {L"set-text", L"CAPTION ID TEXT", 3, 3, nullptr, SetText, L"replace a control's text"},
     {L"click", L"CAPTION ID", 2, 2, nullptr, Click, L"press a button (posted: it may open a box)"},
     {L"timed-click", L"CAPTION ID MS", 3, 3, nullptr, TimedClick,

@@ -54,21 +54,28 @@ std::wstring ButtonsOf(HWND box) {
 }  // namespace
 
 int MessageBoxCommand(const Args& args) {
-  const DWORD waitMs = args.size() > 1 ? Ms(args[1]) : kDefaultWaitMs;
-  const DWORD start = ::GetTickCount();
   // A tool that is sending answers only once its send is over: the wait for its dialog is part
   // of the wait for its box.
-  HWND dialog = WaitTop(args[0].c_str(), nullptr, waitMs);
-  if (dialog == nullptr) return Fail(L"no dialog");
-  const DWORD waited = ::GetTickCount() - start;
+  const Deadline deadline(args.size() > 1 ? Ms(args[1]) : kDefaultWaitMs);
+  HWND dialog = WaitTop(args[0].c_str(), nullptr, deadline);
+  if (dialog == nullptr) return NoDialog(deadline, args[0].c_str());
   // Any box of the tool, whoever owns it: the owner is what is checked.
-  HWND box = WaitOtherTopOfProcess(dialog, waited < waitMs ? waitMs - waited : 0);
-  if (box == nullptr) return Fail(L"no message box");
-  ::Sleep(100);  // let it paint before its icon is compared
+  HWND box = WaitOtherTopOfProcess(dialog, deadline);
+  if (box == nullptr) {
+    return GaveUp(deadline, L"no message box",
+                  L"another visible #32770 window of the process of " + Described(dialog));
+  }
+  // Its icon is compared once it is drawn: a box just shown may not have painted it yet.
+  const HWND icon = ::GetDlgItem(box, kMessageIconId);
+  std::wstring iconName = IconName(icon);
+  while (iconName == L"unknown" && !deadline.Passed()) {
+    deadline.Sleep(kPollMs);
+    iconName = IconName(icon);
+  }
   const HWND owner = ::GetWindow(box, GW_OWNER);
   Line(L"box.caption=" + TextOf(box));
   Line(L"box.text=" + Escaped(TextOf(::GetDlgItem(box, kMessageTextId))));
-  Line(L"box.icon=" + IconName(::GetDlgItem(box, kMessageIconId)));
+  Line(L"box.icon=" + iconName);
   Line(L"box.owner=" + std::wstring(owner == dialog    ? L"dialog"
                                     : owner == nullptr ? L"none"
                                                        : L"other"));
@@ -76,28 +83,34 @@ int MessageBoxCommand(const Args& args) {
   Line(L"box.dialog_enabled=" + Number(::IsWindowEnabled(dialog) ? 1 : 0));
   Flush();
   PostCommand(box, IDOK);
-  if (!WaitGone(box)) return Fail(L"box stays open");
+  if (!WaitGone(box, deadline)) {
+    return GaveUp(deadline, L"box stays open", L"it to close after OK", Described(box));
+  }
   return 0;
 }
 
+// MS is the time a box is watched for, not a limit: the wait for the dialog has its own.
 int NoMessageBox(const Args& args) {
-  HWND dialog = WaitDialog(args[0].c_str());
-  if (dialog == nullptr) return Fail(L"no dialog");
-  HWND box = WaitOtherTopOfProcess(dialog, Ms(args[1]));
+  const Deadline deadline(kDefaultWaitMs);
+  HWND dialog = WaitDialog(args[0].c_str(), deadline);
+  if (dialog == nullptr) return NoDialog(deadline, args[0].c_str());
+  HWND box = WaitOtherTopOfProcess(dialog, Deadline(Ms(args[1])));
   if (box != nullptr) return Fail(L"message box: " + TextOf(::GetDlgItem(box, kMessageTextId)));
   return 0;
 }
 
 // Waits for a window of any program that shows TEXT, prints it and answers it with No/Cancel.
 int WindowWithText(const Args& args) {
-  const DWORD waitMs = Ms(args[1]);
-  const DWORD start = ::GetTickCount();
+  const Deadline deadline(Ms(args[1]));
   FindText find{args[0], nullptr, L""};
   for (;;) {
     ::EnumWindows(FindTextInTop, reinterpret_cast<LPARAM>(&find));
     if (find.found != nullptr) break;
-    if (::GetTickCount() - start >= waitMs) return Fail(L"no window shows it");
-    ::Sleep(kPollMs);
+    if (deadline.Passed()) {
+      return GaveUp(deadline, L"no window shows it",
+                    L"a visible window with a control showing \"" + Escaped(args[0]) + L"\"");
+    }
+    deadline.Sleep(kPollMs);
   }
   Line(L"window.caption=" + TextOf(find.found));
   Line(L"window.text=" + Escaped(find.seen));

@@ -92,8 +92,9 @@ std::wstring IconName(HWND iconControl) {
 // Looks for the application's icon, drawn at the small size, in the left part of the caption.
 // Only the pixels the icon covers fully are compared, so the caption's colour does not matter.
 int CaptionIcon(const Args& args) {
-  HWND dialog = WaitDialog(args[0].c_str());
-  if (dialog == nullptr) return Fail(L"no dialog");
+  const Deadline deadline(kDefaultWaitMs);
+  HWND dialog = WaitDialog(args[0].c_str(), deadline);
+  if (dialog == nullptr) return NoDialog(deadline, args[0].c_str());
   const Library exe(::LoadLibraryExW(args[1].c_str(), nullptr,
                                      LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (!exe.Valid()) return Fail(L"cannot read the exe");
@@ -102,11 +103,7 @@ int CaptionIcon(const Args& args) {
   const int size = ::GetSystemMetrics(SM_CXSMICON);
   const int areaWidth = 48;
   const int areaHeight = ::GetSystemMetrics(SM_CYCAPTION) + 8;
-  ::Sleep(200);
-  RECT window{};
-  ::GetWindowRect(dialog, &window);
   const Canvas canvas(areaWidth + 2 * size, areaHeight);
-  canvas.CopyScreen(window.left, window.top, areaWidth, areaHeight);
   // The icon drawn on black and on white: where both agree, the icon is opaque.
   RECT black{areaWidth, 0, areaWidth + size, size};
   RECT white{areaWidth + size, 0, areaWidth + 2 * size, size};
@@ -125,19 +122,30 @@ int CaptionIcon(const Args& args) {
       }
     }
   }
+  // A dialog just shown may not have drawn its caption yet: looked at again until the icon is
+  // there or the time is up.
   std::size_t best = 0;
-  for (int top = 0; top + size <= areaHeight; ++top) {
-    for (int left = 0; left + size <= areaWidth; ++left) {
-      std::size_t same = 0;
-      for (std::size_t i = 0; i < opaque.size(); ++i) {
-        if (canvas.Pixel(left + opaque[i].x, top + opaque[i].y) == colour[i]) ++same;
+  bool found = false;
+  for (;;) {
+    RECT window{};
+    ::GetWindowRect(dialog, &window);
+    canvas.CopyScreen(window.left, window.top, areaWidth, areaHeight);
+    best = 0;
+    for (int top = 0; top + size <= areaHeight; ++top) {
+      for (int left = 0; left + size <= areaWidth; ++left) {
+        std::size_t same = 0;
+        for (std::size_t i = 0; i < opaque.size(); ++i) {
+          if (canvas.Pixel(left + opaque[i].x, top + opaque[i].y) == colour[i]) ++same;
+        }
+        if (same > best) best = same;
       }
-      if (same > best) best = same;
     }
+    found = !opaque.empty() && best * 10 >= opaque.size() * 9;
+    if (found || deadline.Passed()) break;
+    deadline.Sleep(kPollMs * 5);
   }
   Line(L"opaque=" + Number(static_cast<long long>(opaque.size())));
   Line(L"matched=" + Number(static_cast<long long>(best)));
-  const bool found = !opaque.empty() && best * 10 >= opaque.size() * 9;
   Line(std::wstring(L"icon=") + (found ? L"application" : L"other"));
   return 0;
 }

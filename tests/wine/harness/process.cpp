@@ -66,7 +66,8 @@ RunResult Run(const std::vector<std::string>& argv, int timeoutMs, const std::st
   }
   close(out[1]);
   close(err[1]);
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto started = Clock::now();
+  const auto deadline = started + std::chrono::milliseconds(timeoutMs);
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   int status = 0;
   bool exited = false;
@@ -101,7 +102,23 @@ RunResult Run(const std::vector<std::string>& argv, int timeoutMs, const std::st
     if (fd.fd >= 0) close(fd.fd);
   }
   result.exitCode = result.timedOut ? -1 : Status(status);
+  result.elapsedMs = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
   return result;
+}
+
+std::ostream& operator<<(std::ostream& out, const RunResult& result) {
+  const auto seconds = std::to_string(result.elapsedMs / 1000) + "." +
+                       std::to_string(result.elapsedMs % 1000 / 100) + " s";
+  if (result.timedOut) {
+    out << "killed at its limit, after " << seconds;
+  } else if (result.exitCode < 0) {
+    out << "not started, or ended by a signal, after " << seconds;
+  } else {
+    out << "exit " << result.exitCode << " after " << seconds;
+  }
+  out << "; stdout: " << (result.out.empty() ? "(nothing)" : "\n" + result.out);
+  return out << "; stderr: " << (result.err.empty() ? "(nothing)" : "\n" + result.err);
 }
 
 Background::~Background() { Kill(); }

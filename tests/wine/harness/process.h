@@ -1,6 +1,7 @@
 // Running programs from the tests: bounded in time, with their output captured.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -10,9 +11,12 @@ namespace harness {
 struct RunResult {
   int exitCode = -1;  // -1 when killed or not started
   bool timedOut = false;
+  int elapsedMs = 0;
   std::string out;
   std::string err;
 };
+// How a run ended, and its output, for a failure's message: "exit 1 after 5.7 s; stdout: ...".
+std::ostream& operator<<(std::ostream& out, const RunResult& result);
 
 // Runs argv[0] (looked up on PATH) and waits for it at most timeoutMs, killing it after that.
 // `env` holds "NAME=value" settings added to the program's environment.

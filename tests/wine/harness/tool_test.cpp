@@ -3,6 +3,12 @@
 #include <cctype>
 
 namespace harness {
+namespace {
+
+// How long a tool has to end after its close box.
+constexpr int kCloseMs = 20000;
+
+}  // namespace
 
 std::string CurrentTestName() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -20,40 +26,42 @@ void ToolTest::SetUp() {
 
 void ToolTest::TearDown() {
   // A tool still running would be found by the next test's driver.
-  if (m_tool.Running()) {
-    session().Driver({"close", kDialogCaption}, 5000);
-    if (!m_tool.WaitExit(5000)) m_tool.WaitExit(0);
+  if (!m_tool.Running()) return;
+  const RunResult close = session().Driver({"close", kDialogCaption});
+  if (m_tool.WaitExit(kCloseMs)) return;
+  m_tool.Kill();
+  // After a failure the tool may well be left in a state that does not close.
+  if (!HasFailure()) {
+    ADD_FAILURE() << "the tool did not end within " << kCloseMs / 1000
+                  << " s of its close box and was killed; the close: " << close;
   }
 }
 
 void ToolTest::StartTool(const std::vector<std::string>& env, const std::string& exe) {
   ASSERT_TRUE(m_tool.Start(m_folder, env, exe))
-      << "the dialog did not appear; "
-      << (m_tool.Running() ? std::string("the tool still runs")
-                           : "the tool ended with " + std::to_string(m_tool.ExitCode()))
-      << "; log: " << ReadFile(m_tool.Log());
+      << m_tool.Failure() << "\nthe tool's log: " << ReadFile(m_tool.Log());
 }
 
 DriverOutput ToolTest::Dump() {
   const RunResult result = session().Driver({"dump", kDialogCaption});
-  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(result.exitCode, 0) << result;
   return ParseDriverOutput(result.out);
 }
 
 void ToolTest::SetPath(const std::string& text) {
   const RunResult result = session().Driver({"set-text", kDialogCaption, "1000", text});
-  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  ASSERT_EQ(result.exitCode, 0) << result;
 }
 
 void ToolTest::Click(int id) {
   const RunResult result = session().Driver({"click", kDialogCaption, std::to_string(id)});
-  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  ASSERT_EQ(result.exitCode, 0) << result;
 }
 
 DriverOutput ToolTest::AnswerMessageBox(int waitMs) {
   const RunResult result =
       session().Driver({"msgbox", kDialogCaption, std::to_string(waitMs)}, waitMs + 20000);
-  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(result.exitCode, 0) << result;
   return ParseDriverOutput(result.out);
 }
 

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -16,8 +18,11 @@ const std::string kRecipe = TAVI_SOURCE_DIR "/tools/wine-env.sh";
 // The recipe waits at most 240 s for the prefix's first boot, and a little for the rest.
 constexpr int kStartTimeoutMs = 420000;
 constexpr int kStopTimeoutMs = 60000;
-constexpr int kDialogTimeoutMs = 20000;
-constexpr int kDialogTries = 6;
+// The first start in a new prefix builds the font cache and takes a while: the tool's dialog
+// has this long to appear, looked for in turns of at most kDialogLookMs, so that a tool that
+// ends without one is noticed.
+constexpr int kDialogTimeoutMs = 180000;
+constexpr int kDialogLookMs = 10000;
 
 // A program of the 64-bit build.
 std::string X64Program(const std::string& name) { return TAVI_X64_DIR "/" + name; }
@@ -126,14 +131,34 @@ bool Tool::Start(const std::string& cwd, const std::vector<std::string>& env,
                  const std::string& exe) {
   WineSession& session = WineSession::Get();
   m_log = cwd + "/tool.log";
-  if (!m_process.Start({"wine", X64Program(exe)}, cwd, m_log, env)) return false;
-  // The dialog is there once the driver can read it. The first start in a new prefix builds the
-  // font cache and takes a while; the driver gives up on each try after ten seconds.
-  for (int tries = 0; tries < kDialogTries; ++tries) {
-    if (session.Driver({"dump", kDialogCaption}, kDialogTimeoutMs).exitCode == 0) return true;
-    if (m_process.WaitExit(0)) return false;  // the tool ended without a dialog
+  m_failure.clear();
+  if (!m_process.Start({"wine", X64Program(exe)}, cwd, m_log, env)) {
+    m_failure = "the tool could not be started";
+    return false;
   }
-  return false;
+  // The dialog is there once the driver can read it.
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kDialogTimeoutMs);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int lookMs = static_cast<int>(std::min<long long>(left, kDialogLookMs));
+    const RunResult look = session.Driver(
+        {"dump", kDialogCaption, std::to_string(std::max(lookMs, 0))}, lookMs + kWineTimeoutMs);
+    if (look.exitCode == 0) return true;
+    std::ostringstream last;
+    last << "the driver's last look: " << look;
+    if (m_process.WaitExit(0)) {
+      m_failure = "the tool ended with " + std::to_string(m_process.ExitCode()) +
+                  " without showing its dialog; " + last.str();
+      return false;
+    }
+    if (lookMs < kDialogLookMs) {
+      m_failure = "no dialog within " + std::to_string(kDialogTimeoutMs / 1000) +
+                  " s, the tool still running; " + last.str();
+      return false;
+    }
+  }
 }
 
 std::string Utf8(const wchar_t* text) { return platform::linux_os::Utf8FromWide(text); }

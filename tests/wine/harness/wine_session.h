@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "facts/facts.h"
+#include "tests/wine/driver/wait_limit.h"
 #include "tests/wine/harness/process.h"
 
 namespace harness {
@@ -14,6 +15,8 @@ namespace harness {
 // The dialog's caption, by which the driver finds it.
 constexpr char kDialogCaption[] = TAVI_DIALOG_CAPTION;
 constexpr int kWineTimeoutMs = 30000;
+// A driver command's process: its own limit, and the time Wine may take to start it.
+constexpr int kDriverTimeoutMs = static_cast<int>(driver::kDefaultWaitMs) + kWineTimeoutMs;
 constexpr char kToolExe[] = "tavi_marlo.exe";
 
 class WineSession {
@@ -34,7 +37,7 @@ class WineSession {
 
   RunResult Wine(const std::vector<std::string>& args, int timeoutMs = kWineTimeoutMs,
                  const std::vector<std::string>& env = {});
-  RunResult Driver(const std::vector<std::string>& args, int timeoutMs = kWineTimeoutMs);
+  RunResult Driver(const std::vector<std::string>& args, int timeoutMs = kDriverTimeoutMs);
   // The lookups alone, on the real platform.
   RunResult Probe(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
   // Saves a picture of the whole screen and gives its path, or an empty text.
@@ -63,17 +66,20 @@ class Tool {
   Tool& operator=(const Tool&) = delete;
 
   // Starts the tool (or a test build of it, by its file name) with `cwd` as its current
-  // directory and waits for its dialog.
+  // directory and waits for its dialog; when it gives up, Failure() says why.
   bool Start(const std::string& cwd, const std::vector<std::string>& env = {},
              const std::string& exe = kToolExe);
+  const std::string& Failure() const { return m_failure; }
   bool WaitExit(int timeoutMs) { return m_process.WaitExit(timeoutMs); }
   bool Running() const { return m_process.Running(); }
   int ExitCode() const { return m_process.ExitCode(); }
+  void Kill() { m_process.Kill(); }
   const std::string& Log() const { return m_log; }
 
  private:
   Background m_process;
   std::string m_log;
+  std::string m_failure;
 };
 
 // "key=value" lines of a driver run; repeated keys keep their lines in `lines`.
