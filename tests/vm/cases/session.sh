@@ -64,7 +64,7 @@ drive() {
   kill -0 "$driver_pid" 2>/dev/null || return 125
   local IFS=$'\t' line
   printf '%s\n' "$*" >&7
-  while IFS= read -r -t 300 line <&8; do
+  while IFS= read -r -t 900 line <&8; do
     case $line in
       exit=*) return "${line#exit=}" ;;
       *) printf '%s\n' "$line" ;;
@@ -75,9 +75,11 @@ drive() {
   return 124
 }
 
-# The dialog, once the tool has shown it: its first start in a cold VM can take a while.
+# The dialog, once the tool has shown it. The first Wine windows of a payload come slowly when
+# other VMs share the host's cores (measured: over two minutes beside four more VMs on a loaded
+# host); the waits for them stay well within a case's own time-out (25 minutes).
 wait_dialog() {
-  local until=$((SECONDS + 120))
+  local until=$((SECONDS + 600))
   local reading
   while ((SECONDS < until)); do
     if reading=$(drive dump "$caption" 2>/dev/null); then
