@@ -32,9 +32,14 @@ std::wstring ComboEntries(HWND combo) {
 int FileDialog(const Args& args) {
   const bool open = args[1] == L"open";
   const std::size_t waitArg = open ? 3 : 2;
-  HWND dialog = WaitDialog(args[0].c_str());
+  const DWORD waitMs = args.size() > waitArg ? Ms(args[waitArg]) : kDefaultWaitMs;
+  const DWORD start = ::GetTickCount();
+  // A tool that is opening its first file dialog answers only once that dialog is up: the wait
+  // for its own dialog is part of the wait for the file dialog.
+  HWND dialog = WaitTop(args[0].c_str(), nullptr, waitMs);
   if (dialog == nullptr) return Fail(L"no dialog");
-  HWND files = WaitTop(nullptr, dialog, args.size() > waitArg ? Ms(args[waitArg]) : kDefaultWaitMs);
+  const DWORD waited = ::GetTickCount() - start;
+  HWND files = WaitTop(nullptr, dialog, waited < waitMs ? waitMs - waited : 0);
   if (files == nullptr) return Fail(L"no file dialog");
   ::Sleep(200);  // the dialog fills its controls after it shows
   Line(L"filedlg.caption=" + TextOf(files));
