@@ -51,10 +51,8 @@ using spoken::SystemSays;
 
 // The Upgrade command's message in the language the test runs in.
 std::string Said(const wchar_t* message) { return Said(Text(message)); }
-// A line on standard error, in the language the test runs in: "PROGRAM: line".
-std::string ErrorLine(const std::string& line) {
-  return SaidFormat("%s：%s", "tavi_marlo", line.c_str()) + "\n";
-}
+// A line on standard error: "PROGRAM: line".
+std::string ErrorLine(const std::string& line) { return "tavi_marlo: " + line + "\n"; }
 // What a usage error's lines end with: where the user finds the usage.
 std::string Usage() { return ErrorLine(SaidFormat("用“%s --help”查看用法", "tavi_marlo")); }
 
@@ -676,9 +674,7 @@ TEST_P(LocaleTest, EachOutcomeInTheLocalesLanguageWithTheSameStatusAndBytes) {
     if (line.find("%s") != std::string::npos) line.replace(line.find("%s"), 2, another);
     return line;
   };
-  const auto errorLine = [&filled](const std::string& line) {
-    return filled("%s：%s", "tavi_marlo", line) + "\n";
-  };
+  const auto errorLine = [](const std::string& line) { return "tavi_marlo: " + line + "\n"; };
   Folder folder;
   const std::string image = folder.Image(3 * kChunk + 5);
   // The program alone in PREFIX/bin, where PREFIX/share/locale is not.
