@@ -34,10 +34,12 @@ sigset_t StopSignals() {
 void AwaitStopSignals(sigset_t signals, const std::string& notice) {
   int signal = 0;
   if (sigwait(&signals, &signal) != 0) return;
-  stopRequested = true;
-  eventfd_write(stopFd, 1);
+  // Said before the stop is asked for: once asked, the send may end and the program with it
+  // before a notice written after would be out.
   if (progressShown) WriteAll(STDERR_FILENO, "\n", 1);
   WriteAll(STDERR_FILENO, notice.data(), notice.size());
+  stopRequested = true;
+  eventfd_write(stopFd, 1);
   if (sigwait(&signals, &signal) != 0) return;
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
