@@ -175,7 +175,7 @@ TEST(WaitLimitTest, PassesWithStatusFourAndNothingOpened) {
 
   EXPECT_EQ(run.status, cli::kNoPrinter) << run.err;
   EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
-  EXPECT_EQ(run.err, std::string(kWaiting) + "，最多 1 秒……（按 Ctrl-C 停止）\n" +
+  EXPECT_EQ(run.err, std::string(kWaiting) + "，最多 1 秒……（按 Ctrl-C 停止）\ntavi_marlo: " +
                          Text(transfer::kMsgNoDevice) +
                          "\ntavi_marlo: 等了 1 秒，没有可发送的打印机\n");
   EXPECT_EQ(run.out, "");
