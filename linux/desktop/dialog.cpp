@@ -16,7 +16,7 @@
 #include "linux/desktop/firmware_chooser.h"
 #include "linux/desktop/message_box.h"
 #include "linux/runner/background_send.h"
-#include "linux/terminal/exit_status.h"
+#include "cli/exit_status.h"
 #include "res/resource.h"
 
 namespace desktop {
@@ -111,7 +111,7 @@ void Dialog::Confirm() {
 void Dialog::Finished() {
   g_source_remove(m_progressTimer);
   m_progressTimer = 0;
-  const runner::Report& report = m_run->Result();
+  const cli::Report& report = m_run->Result();
   ShowOutcomeBox(m_window.Window(), report.outcome, report.message);
   m_run.reset();
   m_busy.Leave();
@@ -135,18 +135,18 @@ int RunDialog(platform::linux_os::LinuxPlatform& os) {
   pe::DialogTemplate dialogTemplate;
   const pe::Bytes data =
       pe::FindInResFile(CompiledResources(), pe::kResourceDialog, IDD_TAVI_MARLO_DIALOG);
-  if (!pe::DecodeDialogTemplate(data, dialogTemplate)) return terminal::kInternalError;
+  if (!pe::DecodeDialogTemplate(data, dialogTemplate)) return cli::kInternalError;
   const DialogFont font = FontOfTemplate(dialogTemplate, ScreenDotsPerInch());
   Layout layout;
   if (!LayoutOfTemplate(dialogTemplate, MeasureBaseUnits(font), layout)) {
-    return terminal::kInternalError;
+    return cli::kInternalError;
   }
   WordLayout(layout);
   StyleDialogs(font);
   Dialog dialog(os, std::move(layout));
   dialog.Show();
   gtk_main();
-  return terminal::kSent;
+  return cli::kSent;
 }
 
 }  // namespace desktop

@@ -2,15 +2,15 @@
 // program, its --help and its manual page.
 #pragma once
 
-#include "linux/language/language.h"
-#include "linux/terminal/exit_status.h"
+#include "cli/exit_status.h"
+#include "cli/text.h"
 
 namespace desktop {
 
-inline constexpr terminal::StatusRow kDialogStatusTable[] = {
-    {terminal::kSent, language::N_("对话框已关闭（每次发送的结果已在消息框中说明）")},
-    {terminal::kInternalError, language::N_("内部错误（对话框的模板无法读取或排版）")},
-    {terminal::kUsage, language::N_("用法错误（未知选项），或没有可显示对话框的桌面")},
+inline constexpr cli::StatusRow kDialogStatusTable[] = {
+    {cli::kSent, cli::N_("对话框已关闭（每次发送的结果已在消息框中说明）")},
+    {cli::kInternalError, cli::N_("内部错误（对话框的模板无法读取或排版）")},
+    {cli::kUsage, cli::N_("用法错误（未知选项），或没有可显示对话框的桌面")},
 };
 
 }  // namespace desktop

@@ -17,16 +17,16 @@ bool Is(const char* argument, const char* shortName, const char* longName) {
 
 void TellUsage(std::FILE* stream) {
   std::fprintf(stream,
-               language::Tr("用法：%s [-v | --verbose]   （在桌面上打开升级对话框）\n"
-                            "      %s --help | --version\n"),
+               cli::Tr("用法：%s [-v | --verbose]   （在桌面上打开升级对话框）\n"
+                       "      %s --help | --version\n"),
                TAVI_DIALOG_PROGRAM, TAVI_DIALOG_PROGRAM);
 }
 
 void TellHelp() {
   TellUsage(stdout);
-  std::printf("%s\n", language::Tr("退出状态："));
-  for (const terminal::StatusRow& row : desktop::kDialogStatusTable) {
-    std::printf("  %d  %s\n", static_cast<int>(row.status), language::Tr(row.meaning));
+  std::printf("%s\n", cli::Tr("退出状态："));
+  for (const cli::StatusRow& row : desktop::kDialogStatusTable) {
+    std::printf("  %d  %s\n", static_cast<int>(row.status), cli::Tr(row.meaning));
   }
 }
 
@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!desktop::OpenDisplay(&argc, &argv)) {
-    std::fprintf(stderr, "%s: %s\n", TAVI_DIALOG_PROGRAM, language::Tr("没有可显示对话框的桌面"));
-    return terminal::kUsage;
+    std::fprintf(stderr, "%s: %s\n", TAVI_DIALOG_PROGRAM, cli::Tr("没有可显示对话框的桌面"));
+    return cli::kUsage;
   }
   bool verbose = false;
   for (int i = 1; i < argc; ++i) {

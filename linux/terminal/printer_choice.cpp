@@ -4,23 +4,23 @@
 
 #include "facts/facts.h"
 #include "linux/language/language.h"
-#include "linux/terminal/report_wording.h"
+#include "linux/terminal/printer_wording.h"
 #include "platform/linux/utf8.h"
+#include "linux/terminal/system_facts.h"
 
 namespace terminal {
 namespace {
 
-using language::Format;
-using language::Tr;
+using cli::Format;
+using cli::Tr;
 using platform::linux_os::Utf8FromWide;
 
-const Printer* ByPort(Console& console, const Arguments& arguments,
+const Printer* ByPort(Console& console, const cli::Arguments& arguments,
                       const std::vector<Printer>& printers) {
   const Printer* chosen = PrinterNamed(printers, arguments.port);
   if (chosen != nullptr && chosen->ours) return chosen;
   console.ErrLine(NoDeviceMessage());
   console.ErrLine(
-      std::string(kProgram) + ": " +
       (chosen == nullptr
            ? Format(Tr("没有端口名或设备节点为 %s 的打印机（见 %s --list）"),
                     arguments.port.c_str(), kProgram)
@@ -41,7 +41,6 @@ const Printer* FirstOfOurs(Console& console, const std::vector<Printer>& printer
   const std::vector<Printer> ours = OursReachable(printers);
   if (ours.size() > 1) {
     console.ErrLine(
-        std::string(kProgram) + ": " +
         Format(Tr("连接着 %zu 台本工具的打印机，发送到第一台 %s；用 --port 选择另一台，或用 --all "
                   "发送到全部"),
                ours.size(), Named(*first).c_str()));
@@ -58,7 +57,7 @@ const Printer* FirstHeldOfOurs(const std::vector<Printer>& printers) {
   return nullptr;
 }
 
-const Printer* ChoosePrinter(Console& console, const Arguments& arguments,
+const Printer* ChoosePrinter(Console& console, const cli::Arguments& arguments,
                              const std::vector<Printer>& printers) {
   return arguments.portGiven ? ByPort(console, arguments, printers)
                              : FirstOfOurs(console, printers);

@@ -10,8 +10,9 @@
 #include <thread>
 
 #include "linux/language/language.h"
-#include "linux/terminal/arguments.h"
+#include "cli/options.h"
 #include "linux/terminal/console.h"
+#include "linux/terminal/system_facts.h"
 
 namespace terminal {
 namespace {
@@ -33,10 +34,12 @@ sigset_t StopSignals() {
 void AwaitStopSignals(sigset_t signals, const std::string& notice) {
   int signal = 0;
   if (sigwait(&signals, &signal) != 0) return;
-  stopRequested = true;
-  eventfd_write(stopFd, 1);
+  // Said before the stop is asked for: once asked, the send may end and the program with it
+  // before a notice written after would be out.
   if (progressShown) WriteAll(STDERR_FILENO, "\n", 1);
   WriteAll(STDERR_FILENO, notice.data(), notice.size());
+  stopRequested = true;
+  eventfd_write(stopFd, 1);
   if (sigwait(&signals, &signal) != 0) return;
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
@@ -64,7 +67,7 @@ void CatchStopSignals() {
   // Worded now: the notice is written the moment the signal comes.
   const std::string notice =
       std::string(kProgram) + ": " +
-      language::Tr("收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。") + "\n";
+      cli::Tr("收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。") + "\n";
   std::thread(AwaitStopSignals, signals, notice).detach();
 }
 

@@ -9,20 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "linux/terminal/arguments.h"
+#include "cli/english.h"
+#include "cli/options.h"
 #include "linux/terminal/console.h"
-#include "linux/terminal/exit_status.h"
+#include "cli/exit_status.h"
 #include "linux/terminal/printer_choice.h"
 #include "linux/terminal/printer_list.h"
-#include "linux/terminal/progress_line.h"
-#include "linux/terminal/result_json.h"
+#include "cli/progress_line.h"
+#include "cli/result_json.h"
+#include "linux/terminal/system_facts.h"
 #include "tests/fuzz/json_reader.h"
 #include "transfer/outcome.h"
 
 namespace {
 
-using terminal::Arguments;
-using Action = terminal::Arguments::Action;
+using cli::Arguments;
+using Action = cli::Arguments::Action;
 
 struct CommandLine {
   std::vector<const char*> argv;  // after the program's name
@@ -52,7 +54,7 @@ TEST(ArgumentsTest, ReadsEachFormOfTheCommandLine) {
   for (const CommandLine& c : cases) {
     std::vector<const char*> argv = {"tavi_marlo"};
     argv.insert(argv.end(), c.argv.begin(), c.argv.end());
-    const Arguments parsed = terminal::ParseArguments(static_cast<int>(argv.size()), argv.data());
+    const Arguments parsed = cli::ParseArguments(static_cast<int>(argv.size()), argv.data());
     std::string shown;
     for (const char* argument : c.argv) shown += std::string(argument) + " ";
     EXPECT_EQ(parsed.action, c.action) << shown;
@@ -73,7 +75,7 @@ std::string Shown(const std::vector<const char*>& words) {
 
 Arguments Parse(std::vector<const char*> words) {
   words.insert(words.begin(), "tavi_marlo");
-  return terminal::ParseArguments(static_cast<int>(words.size()), words.data());
+  return cli::ParseArguments(static_cast<int>(words.size()), words.data());
 }
 
 TEST(ArgumentsTest, ReadsTheGnuFormsOfOptionsAndValues) {
@@ -140,16 +142,161 @@ TEST(ArgumentsTest, GroupedAndAbbreviatedActionsAreTheirOwnForms) {
 
 // However many digits the statuses have, their meanings start in one column of --help.
 TEST(ArgumentsTest, TheUsagesStatusesLineUp) {
-  const std::string usage = terminal::UsageText();
+  const std::string usage = cli::UsageText(terminal::kSystem);
   std::vector<std::size_t> columns;
-  for (const terminal::StatusRow& row : terminal::kStatusTable) {
-    const std::string meaning = std::string("  ") + language::Tr(row.meaning) + "\n";
+  for (const cli::StatusRow& row : cli::kStatusTable) {
+    const std::string meaning =
+        std::string("  ") + cli::Tr(cli::MeaningOf(row, terminal::kSystem)) + "\n";
     const std::size_t at = usage.find(std::to_string(row.status) + meaning);
     ASSERT_NE(at, std::string::npos) << row.status;
     columns.push_back(at + std::to_string(row.status).size() - usage.rfind('\n', at));
   }
   EXPECT_EQ(std::count(columns.begin(), columns.end(), columns.front()),
             static_cast<long>(columns.size()));
+}
+
+// ---- --help as GNU programs write theirs, in each language the programs speak. ----
+
+struct Speech {
+  const char* name;
+  cli::Lookup lookup;  // null: the texts as written
+};
+const Speech kSpeeches[] = {{"Chinese", nullptr}, {"English", cli::English}};
+
+class HelpTest : public ::testing::TestWithParam<Speech> {
+ protected:
+  void SetUp() override { cli::SetLookup(GetParam().lookup); }
+  void TearDown() override { cli::SetLookup(nullptr); }
+};
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool WideAt(const std::string& text, bool last) {
+  if (text.empty()) return false;
+  std::size_t at = last ? text.size() - 1 : 0;
+  while (last && at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return static_cast<unsigned char>(text[at]) >= 0xE0;
+}
+
+// The meaning that starts at byte `first` of lines[at] (or, with nothing there, on the next
+// line), its later lines those indented by `indent` blanks, joined as they were broken: a blank
+// between words, nothing between two wide characters.
+std::string MeaningAt(const std::vector<std::string>& lines, std::size_t at, std::size_t first,
+                      std::size_t indent) {
+  std::string meaning = first < lines[at].size() ? lines[at].substr(first) : "";
+  const std::string blanks(indent, ' ');
+  for (std::size_t next = at + 1; next < lines.size(); ++next) {
+    const std::string& line = lines[next];
+    if (line.size() <= indent || line.compare(0, indent, blanks) != 0 || line[indent] == ' ') {
+      break;
+    }
+    const std::string piece = line.substr(indent);
+    if (!meaning.empty() && !(WideAt(meaning, true) && WideAt(piece, false))) meaning += ' ';
+    meaning += piece;
+  }
+  return meaning;
+}
+
+TEST_P(HelpTest, FitsInEightyColumnsWithEachMeaningWholeInOneColumn) {
+  const std::string help = cli::UsageText(terminal::kSystem);
+  const std::vector<std::string> lines = LinesOf(help);
+  for (const std::string& line : lines) EXPECT_LE(cli::Columns(line), 80U) << line;
+  std::vector<std::size_t> columns;
+  for (const cli::OptionRow& row : cli::kOptionTable) {
+    const std::string names = std::string("  ") + row.shortName + ", " + row.longName;
+    const auto line = std::find_if(lines.begin(), lines.end(), [&names](const std::string& l) {
+      return l.compare(0, names.size(), names) == 0 &&
+             (l.size() == names.size() || l[names.size()] == ' ' || l[names.size()] == '=' ||
+              l[names.size()] == '[');
+    });
+    ASSERT_NE(line, lines.end()) << names;
+    const std::size_t at = static_cast<std::size_t>(line - lines.begin());
+    // The meaning's column: after the names' blanks, or the next line's indent.
+    const std::size_t gap = line->find("  ", names.size());
+    const std::size_t first =
+        gap == std::string::npos ? std::string::npos : line->find_first_not_of(' ', gap);
+    const std::size_t column = first == std::string::npos ? lines.at(at + 1).find_first_not_of(' ')
+                                                          : cli::Columns(line->substr(0, first));
+    columns.push_back(column);
+    EXPECT_EQ(MeaningAt(lines, at, first, column), cli::Tr(cli::MeaningOf(row, terminal::kSystem)))
+        << names;
+  }
+  EXPECT_EQ(std::count(columns.begin(), columns.end(), columns.front()),
+            static_cast<long>(columns.size()));
+  for (const cli::StatusRow& row : cli::kStatusTable) {
+    const std::string number = std::to_string(row.status);
+    const std::string head = (number.size() == 1 ? "   " : "  ") + number + "  ";
+    const auto line = std::find_if(lines.begin(), lines.end(), [&head](const std::string& l) {
+      return l.compare(0, head.size(), head) == 0;
+    });
+    ASSERT_NE(line, lines.end()) << row.status;
+    EXPECT_EQ(
+        MeaningAt(lines, static_cast<std::size_t>(line - lines.begin()), head.size(), head.size()),
+        cli::Tr(cli::MeaningOf(row, terminal::kSystem)))
+        << row.status;
+  }
+}
+
+// No wrapped line of either language starts with a closing mark or ends with an opening one.
+TEST_P(HelpTest, BreaksNoLineAtAMarkThatBindsToItsNeighbour) {
+  for (const std::string& line : LinesOf(cli::UsageText(terminal::kSystem))) {
+    const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    for (const char* closing : {"，", "。", "；", "：", "）", "、"}) {
+      EXPECT_NE(text.rfind(closing, 0), 0U) << line;
+    }
+    EXPECT_FALSE(text.size() >= 3 && text.compare(text.size() - 3, 3, "（") == 0) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HelpTest, ::testing::ValuesIn(kSpeeches),
+                         [](const auto& speech) { return std::string(speech.param.name); });
+
+// A usage error that words suggest the likely fix of says it: an optional value given as the next
+// word, a misspelt option, a long option with one dash, a port name given as a second file.
+TEST(ArgumentsTest, SuggestsTheLikelyFixOfAUsageError) {
+  using Hint = Arguments::Hint;
+  const struct {
+    std::vector<const char*> argv;
+    Hint hint;
+    std::string suggestion;
+  } cases[] = {
+      {{"--wait", "3", "fw.acl"}, Hint::kJoinValue, "--wait=3"},
+      {{"fw.acl", "--wait", "30", "--json"}, Hint::kJoinValue, "--wait=30"},
+      {{"--wa", "3", "fw.acl"}, Hint::kJoinValue, "--wait=3"},
+      {{"-w", "3", "fw.acl"}, Hint::kJoinValue, "-w3"},
+      {{"--dryrun", "fw.acl"}, Hint::kDidYouMean, "--dry-run"},
+      {{"--statoin", "fw.acl"}, Hint::kDidYouMean, "--station"},
+      {{"--prot=USB001", "fw.acl"}, Hint::kDidYouMean, "--port=USB001"},
+      {{"-list"}, Hint::kDidYouMean, "--list"},
+      {{"-port", "USB001", "fw.acl"}, Hint::kDidYouMean, "--port"},
+      {{"--wait=3s", "fw.acl"}, Hint::kDidYouMean, "--wait=3"},
+      {{"fw.acl", "USB001"}, Hint::kChoosePort, "--port USB001"},
+      {{"usb002", "fw.acl"}, Hint::kChoosePort, "--port usb002"},
+      {{"fw.acl", "/dev/usb/lp1"}, Hint::kChoosePort, "--port /dev/usb/lp1"},
+      // Nothing to suggest: the words say nothing of what was meant.
+      {{"fw.acl", "other.acl"}, Hint::kNone, ""},
+      {{"--force", "fw.acl"}, Hint::kNone, ""},
+      {{"--wait=x", "fw.acl"}, Hint::kNone, ""},
+      {{"--", "--wait", "3"}, Hint::kNone, ""},
+  };
+  for (const auto& c : cases) {
+    const Arguments parsed = Parse(c.argv);
+    ASSERT_EQ(parsed.action, Action::kUsageError) << Shown(c.argv);
+    EXPECT_EQ(parsed.hint, c.hint) << Shown(c.argv);
+    EXPECT_EQ(parsed.suggestion, c.suggestion) << Shown(c.argv);
+    EXPECT_EQ(cli::HintText(parsed).empty(), c.hint == Hint::kNone) << Shown(c.argv);
+    if (c.hint != Hint::kNone) {
+      EXPECT_NE(cli::HintText(parsed).find(c.suggestion), std::string::npos) << Shown(c.argv);
+    }
+  }
 }
 
 TEST(ArgumentsTest, DryRunGoesWithEachWayOfSending) {
@@ -223,7 +370,7 @@ TEST(ArgumentsTest, NamesEachUsageProblemAndWhatItConcerns) {
     EXPECT_EQ(parsed.action, Action::kUsageError) << Shown(c.argv);
     EXPECT_EQ(parsed.problem, c.problem) << Shown(c.argv);
     EXPECT_EQ(parsed.offending, c.offending) << Shown(c.argv);
-    EXPECT_FALSE(terminal::ProblemText(parsed).empty()) << Shown(c.argv);
+    EXPECT_FALSE(cli::ProblemText(terminal::kSystem, parsed).empty()) << Shown(c.argv);
   }
 }
 
@@ -328,7 +475,7 @@ TEST(PrinterChoiceTest, TheFirstOfOursEndsTheChoiceAndAPortNamesOneOfOurs) {
       {"PortOfNone", {Listed(L"USB001", true, true)}, "USB009", -1},
   };
   for (const auto& c : cases) {
-    terminal::Arguments arguments;
+    cli::Arguments arguments;
     arguments.fileGiven = true;
     arguments.file = "fw.acl";
     arguments.portGiven = c.port != nullptr;
@@ -349,14 +496,14 @@ TEST(ExitStatusTest, EachOutcomeHasItsOwnStatus) {
       {Outcome::kSendFailed, 8},    {Outcome::kStopped, 8},
       {Outcome::kFileError, 9},
   };
-  for (const auto& c : cases) EXPECT_EQ(terminal::StatusOf(c.first), c.second);
+  for (const auto& c : cases) EXPECT_EQ(cli::StatusOf(c.first), c.second);
   int expected = 0;
-  for (const terminal::StatusRow& row : terminal::kStatusTable) EXPECT_EQ(row.status, expected++);
+  for (const cli::StatusRow& row : cli::kStatusTable) EXPECT_EQ(row.status, expected++);
 }
 
 // The words --json gives each ending: part of the program's interface, spelled here once more.
 TEST(ExitStatusTest, EachEndingHasItsWordAndStatus) {
-  using terminal::Ending;
+  using cli::Ending;
   const struct {
     Ending ending;
     const char* word;
@@ -374,14 +521,14 @@ TEST(ExitStatusTest, EachEndingHasItsWordAndStatus) {
       {Ending::kEmptyFile, "empty-file", 10},
       {Ending::kDryRun, "dry-run", 0},
   };
-  ASSERT_EQ(std::size(terminal::kEndingTable), std::size(cases));
+  ASSERT_EQ(std::size(cli::kEndingTable), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(terminal::kEndingTable[i].ending, cases[i].ending) << cases[i].word;
-    EXPECT_STREQ(terminal::WordOf(cases[i].ending), cases[i].word);
-    EXPECT_EQ(terminal::StatusOf(cases[i].ending), cases[i].status) << cases[i].word;
+    EXPECT_EQ(cli::kEndingTable[i].ending, cases[i].ending) << cases[i].word;
+    EXPECT_STREQ(cli::WordOf(cases[i].ending), cases[i].word);
+    EXPECT_EQ(cli::StatusOf(cases[i].ending), cases[i].status) << cases[i].word;
   }
-  EXPECT_EQ(terminal::EndingOf(transfer::Outcome::kStopped), Ending::kStopped);
-  EXPECT_EQ(terminal::EndingOf(transfer::Outcome::kNoDevice), Ending::kNoPrinter);
+  EXPECT_EQ(cli::EndingOf(transfer::Outcome::kStopped), Ending::kStopped);
+  EXPECT_EQ(cli::EndingOf(transfer::Outcome::kNoDevice), Ending::kNoPrinter);
 }
 
 TEST(ResultJsonTest, ReadsBackAsWrittenWithNullsWhereThereIsNone) {
@@ -390,14 +537,16 @@ TEST(ResultJsonTest, ReadsBackAsWrittenWithNullsWhereThereIsNone) {
   printer.node = L"/dev/usb/lp2";
   printer.instanceId = L"USB\\VID_0525&PID_A4A8\\SN\"1";
   printer.serial = "SN\"1\xff";  // as the printer gives it: not UTF-8
-  runner::Report refused;
+  cli::Report refused;
   refused.outcome = transfer::Outcome::kDeviceNotOpened;
   refused.message = "line one\nline two";
   refused.openError = EACCES;
   refused.openedName = "/dev/usb/lp2";
   refused.total = 0;
-  const std::string json = terminal::ResultJson(&printer, terminal::Ending::kDeviceNotOpened,
-                                                refused, std::chrono::system_clock::time_point{});
+  const cli::PrinterFields fields = terminal::FieldsOf(printer);
+  const std::string json =
+      cli::ResultJson(terminal::kSystem, &fields, cli::Ending::kDeviceNotOpened, refused,
+                      std::chrono::system_clock::time_point{});
   ASSERT_EQ(json.back(), '\n');
   EXPECT_EQ(json.find('\n'), json.size() - 1);  // one line
   const auto object = json_reader::Reader(json).Document();
@@ -406,9 +555,9 @@ TEST(ResultJsonTest, ReadsBackAsWrittenWithNullsWhereThereIsNone) {
     const json_reader::Value* value = object->Member(name);
     return value == nullptr ? std::string("<absent>") : value->text;
   };
-  ASSERT_EQ(object->members.size(), std::size(terminal::kResultNames));
+  ASSERT_EQ(object->members.size(), std::size(cli::kResultNames));
   for (std::size_t i = 0; i < object->members.size(); ++i) {
-    EXPECT_EQ(object->members[i].first, terminal::kResultNames[i].name);
+    EXPECT_EQ(object->members[i].first, cli::kResultNames[i].name);
   }
   EXPECT_EQ(text("type"), "result");
   EXPECT_EQ(text("time"), "1970-01-01T00:00:00Z");
@@ -426,14 +575,14 @@ TEST(ResultJsonTest, ReadsBackAsWrittenWithNullsWhereThereIsNone) {
   EXPECT_EQ(error->Member("text")->text, std::strerror(EACCES));
   EXPECT_EQ(error->Member("path")->text, "/dev/usb/lp2");
 
-  runner::Report sent;
+  cli::Report sent;
   sent.outcome = transfer::Outcome::kSent;
   sent.message = "ok";
   sent.sent = sent.total = 5000000000ULL;  // beyond 32 bits
   const auto none =
       json_reader::Reader(
-          terminal::ResultJson(nullptr, terminal::Ending::kSent, sent,
-                               std::chrono::system_clock::time_point{std::chrono::seconds(86399)}))
+          cli::ResultJson(terminal::kSystem, nullptr, cli::Ending::kSent, sent,
+                          std::chrono::system_clock::time_point{std::chrono::seconds(86399)}))
           .Document();
   ASSERT_TRUE(none);
   for (const char* name : {"port", "node", "instance_id", "serial", "error"}) {
@@ -458,8 +607,7 @@ TEST(ProgressLineTest, FormatsSizesRateAndTimeLeft) {
       {1ULL << 30, 3ULL << 30, 0.5, "1.0 GiB / 3.0 GiB   33%  2.0 GiB/s  剩余 0:01"},
       {1000, 1000000000, 1, "1000 B / 953.7 MiB    0%  1000 B/s  剩余 277:46:39"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(terminal::FormatProgress(c.sent, c.total, c.seconds), c.text);
+  for (const auto& c : cases) EXPECT_EQ(cli::FormatProgress(c.sent, c.total, c.seconds), c.text);
 }
 
 TEST(ProgressLineTest, LeavesOutTimeLeftThenRateThenPercentToFitTheWidth) {
@@ -479,12 +627,12 @@ TEST(ProgressLineTest, LeavesOutTimeLeftThenRateThenPercentToFitTheWidth) {
       {20, "1.0 MiB / 4.0 MiB"},
       {10, "1.0 MiB /"},
   };
-  EXPECT_EQ(terminal::Columns(full), 47U);
+  EXPECT_EQ(cli::Columns(full), 47U);
   for (const auto& c : cases) {
-    const std::string text = terminal::FormatProgress(1 << 20, 4 << 20, 2, c.columns);
+    const std::string text = cli::FormatProgress(1 << 20, 4 << 20, 2, c.columns);
     EXPECT_EQ(text, c.text) << c.columns << " columns";
     if (c.columns != 0) {
-      EXPECT_LT(terminal::Columns(text), c.columns) << text;
+      EXPECT_LT(cli::Columns(text), c.columns) << text;
     }
   }
 }
@@ -506,8 +654,8 @@ TEST(ProgressLineTest, PadsAShorterLineWithBlanksOrClearsItWithAnEscape) {
   for (const auto& c : cases) {
     std::chrono::steady_clock::time_point now{};
     std::vector<std::string> drawn;
-    terminal::ProgressLine line([&](const std::string& text) { drawn.push_back(text); },
-                                [] { return std::size_t{60}; }, c.escapes, [&] { return now; });
+    cli::ProgressLine line([&](const std::string& text) { drawn.push_back(text); },
+                           [] { return std::size_t{60}; }, c.escapes, [&] { return now; });
     line.Update(0, 4 << 20);
     now += std::chrono::seconds(2);
     line.Update(1 << 20, 4 << 20);
@@ -524,8 +672,8 @@ TEST(ProgressLineTest, RedrawsAtMostTenTimesASecondAndEndsTheLine) {
   using std::chrono::milliseconds;
   std::chrono::steady_clock::time_point now{};
   std::vector<std::string> drawn;
-  terminal::ProgressLine line([&](const std::string& text) { drawn.push_back(text); }, nullptr,
-                              true, [&] { return now; });
+  cli::ProgressLine line([&](const std::string& text) { drawn.push_back(text); }, nullptr, true,
+                         [&] { return now; });
   line.Finish();
   EXPECT_TRUE(drawn.empty());  // nothing drawn, nothing to end
 

@@ -14,7 +14,7 @@ export LANGUAGE=zh_CN
 sent=$(message kMsgSent)
 not_opened=$(message kMsgDeviceNotOpened)
 failed=$(message kMsgSendFailed)
-status_of() { sed -n "s/^  k$1 = \([0-9]*\),$/\1/p" /src/linux/terminal/exit_status.h; }
+status_of() { sed -n "s/^  k$1 = \([0-9]*\),$/\1/p" /src/cli/exit_status.h; }
 # outcome STATUS TEXT: the program ended with STATUS, and TEXT is its message (the first line of
 # stdout for "sent", of stderr otherwise).
 # shellcheck disable=SC2317  # called through check

@@ -17,7 +17,7 @@ sent=$(message kMsgSent)
 stopped=$(message kMsgStopped)
 failed=$(message kMsgSendFailed)
 no_device=$(message kMsgNoDevice)
-status_of() { sed -n "s/^  k$1 = \([0-9]*\),$/\1/p" /src/linux/terminal/exit_status.h; }
+status_of() { sed -n "s/^  k$1 = \([0-9]*\),$/\1/p" /src/cli/exit_status.h; }
 
 check "three printer gadgets are up" gadgets_up
 

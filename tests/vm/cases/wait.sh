@@ -10,7 +10,7 @@
 readonly tool=/native/linux/tavi_marlo
 export LANGUAGE=zh_CN
 sent=$(message kMsgSent)
-status_of() { sed -n "s/^  k$1 = \([0-9]*\),$/\1/p" /src/linux/terminal/exit_status.h; }
+status_of() { sed -n "s/^  k$1 = \([0-9]*\),$/\1/p" /src/cli/exit_status.h; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Each line of standard input, after the time it came (ms).
 stamped() { while IFS= read -r line; do echo "$(now_ms) $line"; done; }
