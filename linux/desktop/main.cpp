@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!Is(argv[i], "-v", "--verbose")) {
       TellUsage(stderr);
-      return terminal::kUsage;
+      return cli::kUsage;
     }
     verbose = true;
   }
