@@ -1,12 +1,12 @@
 #include "linux/language/language.h"
 
+#include "cli/english.h"
+
 #include <libintl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +14,8 @@ namespace language {
 namespace {
 
 bool speaksSource = true;
+
+const char* CatalogueLookup(const char* text) { return dgettext(kDomain, text); }
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -82,13 +84,25 @@ std::string CatalogueFolder() {
 
 void SpeakUsersLanguage(const std::string& folder) {
   std::setlocale(LC_ALL, "");
-  Speak(folder, Choose(WishesOfEnvironment(),
-                       [&folder](const std::string& name) { return CatalogueIn(folder, name); }));
+  // English is compiled in: it is there whether or not its catalogue is on the disk.
+  Speak(folder, Choose(WishesOfEnvironment(), [&folder](const std::string& name) {
+          return name == kFallback || CatalogueIn(folder, name);
+        }));
 }
 
 void Speak(const std::string& folder, const std::string& name) {
   speaksSource = name == kSource;
-  if (speaksSource) return;
+  if (speaksSource) {
+    cli::SetLookup(nullptr);
+    return;
+  }
+  // A system may leave the catalogues out (path-exclude of share/locale): English then comes
+  // from within the program.
+  if (name == kFallback && !CatalogueIn(folder, name)) {
+    cli::SetLookup(cli::English);
+    return;
+  }
+  cli::SetLookup(CatalogueLookup);
   bindtextdomain(kDomain, folder.c_str());
   bind_textdomain_codeset(kDomain, "UTF-8");
   // gettext reads its languages from LANGUAGE, which it ignores in the plain C locale only;
@@ -99,20 +113,5 @@ void Speak(const std::string& folder, const std::string& name) {
 }
 
 bool SpeaksSource() { return speaksSource; }
-
-const char* Tr(const char* text) { return speaksSource ? text : dgettext(kDomain, text); }
-
-std::string Format(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  va_list again;
-  va_copy(again, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, arguments);
-  va_end(arguments);
-  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(&text[0], text.size() + 1, format, again);
-  va_end(again);
-  return text;
-}
 
 }  // namespace language
