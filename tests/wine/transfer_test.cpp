@@ -21,8 +21,8 @@
 namespace {
 
 using harness::Background;
-using harness::PipePrinter;
 using harness::DriverOutput;
+using harness::PipePrinter;
 using harness::Printers;
 using harness::ReadFile;
 using harness::RunResult;
