@@ -48,7 +48,8 @@ int wmain(int argc, wchar_t** argv) {
   pointers.push_back(nullptr);
   const cli::Arguments arguments =
       cli::ParseArguments(static_cast<int>(utf8.size()), pointers.data());
-  wincli::LongPaths os(platform::Win32Platform());
+  wincli::SharedReads sharedReads(platform::Win32Platform());
+  wincli::LongPaths os(sharedReads);
 
   switch (arguments.action) {
     case cli::Arguments::Action::kUsageError:

@@ -177,4 +177,27 @@ TEST(ConsoleLongPaths, OnlyALongFullFormIsOpenedInTheLongForm) {
   EXPECT_NE(os.journal[2].find(L"CreateFileW \\\\?\\C:\\"), std::wstring::npos);
 }
 
+// Several sends read the image at once: an open that shares with no one is refused beside another.
+TEST(ConsoleSharedReads, TheImageOpensForEverySend) {
+  MemoryPlatform os;
+  os.files.AddFile(L"C:\\fw.acl", {1, 2, 3});
+  wincli::SharedReads shared(os);
+  const auto open = [&shared](DWORD access) {
+    return shared.CreateFileW(L"C:\\fw.acl", access, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE first = open(GENERIC_READ);
+  const HANDLE second = open(GENERIC_READ);
+  EXPECT_NE(first, INVALID_HANDLE_VALUE);
+  EXPECT_NE(second, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(os.CreateFileW(L"C:\\fw.acl", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr),
+            INVALID_HANDLE_VALUE)
+      << "the file shares reading only";
+  EXPECT_EQ(os.lastError, ERROR_SHARING_VIOLATION);
+  EXPECT_TRUE(shared.CloseHandle(first));
+  EXPECT_TRUE(shared.CloseHandle(second));
+  EXPECT_TRUE(os.AllReleased());
+}
+
 }  // namespace
