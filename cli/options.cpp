@@ -3,12 +3,14 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "cli/exit_status.h"
 #include "cli/progress_line.h"
+#include "cli/wrap.h"
 #include "facts/facts.h"
 
 namespace cli {
@@ -71,9 +73,8 @@ bool ReadSeconds(const std::string& text, unsigned& seconds) {
   return true;
 }
 
-}  // namespace
-
-Arguments ParseArguments(int argc, const char* const* argv) {
+// The command line read, its problem found, without the likely fix.
+Arguments Read(int argc, const char* const* argv) {
   static const GetoptTables tables = MakeTables();
   // getopt_long's signature takes the words as writable; returning files in place, it moves none.
   std::vector<char*> words;
@@ -191,6 +192,140 @@ Arguments ParseArguments(int argc, const char* const* argv) {
   return parsed;
 }
 
+bool StartsWith(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
+// The long option that `name` (without dashes) names whole or abbreviates alone, or null.
+const OptionRow* LongOptionNamed(const std::string& name) {
+  const OptionRow* found = nullptr;
+  for (const OptionRow& row : kOptionTable) {
+    const std::string longName = row.longName + 2;
+    if (longName == name) return &row;
+    if (!name.empty() && StartsWith(longName, name)) {
+      if (found != nullptr) return nullptr;
+      found = &row;
+    }
+  }
+  return found;
+}
+
+std::size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// A word as a user gives a printer's port name or node: USB001, or /dev/usb/lp1.
+bool LooksLikePort(const std::string& word) {
+  if (StartsWith(word, "/dev/")) return true;
+  if (word.size() < 4) return false;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (std::toupper(static_cast<unsigned char>(word[i])) != "USB"[i]) return false;
+  }
+  return std::all_of(word.begin() + 3, word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool Digits(const std::string& word) {
+  unsigned seconds = 0;
+  return ReadSeconds(word, seconds);
+}
+
+// The likely fix of a usage error, from the words as given (up to "--").
+void Suggest(Arguments& parsed, int argc, const char* const* argv) {
+  const auto hint = [&parsed](Arguments::Hint kind, const std::string& suggestion) {
+    parsed.hint = kind;
+    parsed.suggestion = suggestion;
+  };
+  std::vector<std::string> words;
+  for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) words.emplace_back(argv[i]);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    const std::string next = i + 1 < words.size() ? words[i + 1] : "";
+    // An optional value is joined to its option: the next word was read as the file.
+    for (const OptionRow& row : kOptionTable) {
+      if (!row.argumentOptional || !Digits(next)) continue;
+      if (word == row.shortName ||
+          (StartsWith(word, "--") && word.size() > 2 && LongOptionNamed(word.substr(2)) == &row)) {
+        return hint(Arguments::Hint::kJoinValue, word == row.shortName
+                                                     ? std::string(row.shortName) + next
+                                                     : std::string(row.longName) + "=" + next);
+      }
+    }
+    // A long option given with one dash, which reads as short ones grouped.
+    if (word.size() > 2 && word[0] == '-' && word[1] != '-') {
+      const std::string name = word.substr(1, word.find('=') - 1);
+      if (name.size() > 1 && LongOptionNamed(name) != nullptr) {
+        return hint(Arguments::Hint::kDidYouMean, "-" + word);
+      }
+    }
+  }
+  switch (parsed.problem) {
+    case Problem::kUnknownOption: {
+      if (!StartsWith(parsed.offending, "--")) break;
+      const std::string name = parsed.offending.substr(2);
+      const OptionRow* closest = nullptr;
+      std::size_t best = 3;  // two letters wrong at most
+      for (const OptionRow& row : kOptionTable) {
+        const std::size_t distance = Distance(name, row.longName + 2);
+        if (distance < best) {
+          best = distance;
+          closest = &row;
+        }
+      }
+      if (closest != nullptr) {
+        std::string fixed = closest->longName;
+        for (const std::string& word : words) {
+          if (StartsWith(word, parsed.offending) && word.find('=') != std::string::npos) {
+            fixed += word.substr(word.find('='));
+            break;
+          }
+        }
+        hint(Arguments::Hint::kDidYouMean, fixed);
+      }
+      break;
+    }
+    case Problem::kSecondFile:
+      for (const std::string& file : {parsed.offending, parsed.file}) {
+        if (LooksLikePort(file)) {
+          return hint(Arguments::Hint::kChoosePort, std::string(RowOf('p')->longName) + " " + file);
+        }
+      }
+      break;
+    case Problem::kBadWaitLimit: {
+      // Seconds with their unit: the count alone is what is meant.
+      const std::string& value = parsed.offending;
+      const std::size_t digits = value.find_first_not_of("0123456789");
+      if (digits == 0 || digits == std::string::npos) break;
+      const std::string unit = value.substr(digits);
+      if (unit == "s" || unit == "sec" || unit == "secs" || unit == "seconds" || unit == "秒") {
+        hint(Arguments::Hint::kDidYouMean,
+             std::string(RowOf('w')->longName) + "=" + value.substr(0, digits));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+Arguments ParseArguments(int argc, const char* const* argv) {
+  Arguments parsed = Read(argc, argv);
+  if (parsed.action == Arguments::Action::kUsageError) Suggest(parsed, argc, argv);
+  return parsed;
+}
+
 std::string ProblemText(const System& system, const Arguments& arguments) {
   switch (arguments.problem) {
     case Problem::kNone:
@@ -236,33 +371,68 @@ std::string Description(const System& system) {
   return Format(Tr(system.description), TAVI_VENDOR_ID, TAVI_PRODUCT_ID);
 }
 
+std::string HintText(const Arguments& arguments) {
+  switch (arguments.hint) {
+    case Arguments::Hint::kNone:
+      break;
+    case Arguments::Hint::kJoinValue:
+      return Format(Tr("可省略的值要紧接在选项后：%s"), arguments.suggestion.c_str());
+    case Arguments::Hint::kDidYouMean:
+      return Format(Tr("是不是要用 %s？"), arguments.suggestion.c_str());
+    case Arguments::Hint::kChoosePort:
+      return Format(Tr("要选择打印机，请用 %s"), arguments.suggestion.c_str());
+  }
+  return "";
+}
+
+std::string HelpPointer(const System& system) {
+  return Format(Tr("用“%s --help”查看用法"), system.program);
+}
+
 std::string UsageText(const System& system) {
-  const std::string usage = Tr("用法：");
-  // The later forms line up under the first, whatever the width of the word before it.
-  const std::string indent(Columns(usage), ' ');
   std::string text;
+  // The forms, the later ones each after "or:", all the program's names in one column.
+  const std::string usage = Tr("用法：");
+  const std::string otherwise = Tr("或：");
+  const std::size_t labels = std::max(Columns(usage), Columns(otherwise));
   bool first = true;
   for (const char* form : Synopsis(system)) {
-    text += (first ? usage : indent) + system.program + " " + Tr(form) + "\n";
+    const std::string& label = first ? usage : otherwise;
+    const std::string head =
+        std::string(labels - Columns(label), ' ') + label + system.program + " ";
+    text += head + Wrapped(Tr(form), Columns(head), Columns(head)) + "\n";
     first = false;
   }
-  text += Description(system) + "\n";
+  text += "\n" + Wrapped(Description(system), 0, 0) + "\n\n" + Tr("选项：") + "\n";
+  // Each option's names, then its meaning in the one column after the longest names; names
+  // longer than that column allows have their meaning on the next line.
+  constexpr std::size_t kWidestColumn = 30;
+  std::vector<std::string> names;
+  std::size_t column = 0;
   for (const OptionRow& option : kOptionTable) {
-    std::string names = std::string("  ") + option.shortName + ", " + option.longName;
+    std::string name = std::string("  ") + option.shortName + ", " + option.longName;
     if (option.argument != nullptr) {
-      names += option.argumentOptional ? "[=" + std::string(Tr(option.argument)) + "]"
-                                       : " " + std::string(Tr(option.argument));
+      name += option.argumentOptional ? "[=" + std::string(Tr(option.argument)) + "]"
+                                      : "=" + std::string(Tr(option.argument));
     }
-    names.resize(std::max<std::size_t>(names.size() + 2, 18), ' ');
-    text += names + Tr(MeaningOf(option, system)) + "\n";
+    column = std::max(column, std::min(Columns(name) + 2, kWidestColumn));
+    names.push_back(name);
   }
-  text += std::string(Tr(kStopNote)) + "\n" + Tr("退出状态：") + "\n";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::size_t width = Columns(names[i]);
+    text +=
+        names[i] +
+        (width + 2 <= column ? std::string(column - width, ' ') : "\n" + std::string(column, ' ')) +
+        Wrapped(Tr(MeaningOf(kOptionTable[i], system)), column, column) + "\n";
+  }
+  text += "\n" + Wrapped(Tr(kStopNote), 0, 0) + "\n\n" + Tr("退出状态：") + "\n";
   // The numbers right-aligned, so that the meanings line up once statuses have two digits.
   const std::size_t digits = std::to_string(std::end(kStatusTable)[-1].status).size();
+  const std::size_t meanings = 2 + digits + 2;
   for (const StatusRow& row : kStatusTable) {
     const std::string number = std::to_string(row.status);
     text += "  " + std::string(digits - number.size(), ' ') + number + "  " +
-            Tr(MeaningOf(row, system)) + "\n";
+            Wrapped(Tr(MeaningOf(row, system)), meanings, meanings) + "\n";
   }
   return text;
 }

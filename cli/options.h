@@ -44,6 +44,15 @@ struct Arguments {
   std::string file;
   Problem problem = Problem::kNone;
   std::string offending;
+  // For a usage error, the likely fix: words to give in place of those given.
+  enum class Hint {
+    kNone,
+    kJoinValue,   // an optional value given as the next word: `suggestion` joins it, --wait=3
+    kDidYouMean,  // an option misspelt, or a long one given with one dash: `suggestion`
+    kChoosePort,  // a port name given as a second file: `suggestion` is --port with it
+  };
+  Hint hint = Hint::kNone;
+  std::string suggestion;
 };
 
 struct OptionRow {
@@ -92,13 +101,24 @@ std::string Description(const System& system);
 // --list or a file, --port or --all together, --port, --all or --wait without a file, seconds
 // given to --wait that are not a whole number (up to 4294967295), --station without a file or
 // beside --port, --all or --wait, and --dry-run without a file or with --station are usage
-// errors. Reads nothing but its arguments and may be called any number of times.
+// errors, each with the likely fix where the words suggest one. Reads nothing but its arguments
+// and may be called any number of times.
 Arguments ParseArguments(int argc, const char* const* argv);
 
 // What a usage error's problem is, in a line for the user in the language spoken.
 std::string ProblemText(const System& system, const Arguments& arguments);
 
-// The usage text in the language spoken, its options and statuses taken from their tables.
+// The likely fix of a usage error, in a line for the user in the language spoken; empty when the
+// words suggest none.
+std::string HintText(const Arguments& arguments);
+
+// Where the user finds how the command line goes, in the language spoken: the last line of a
+// usage error.
+std::string HelpPointer(const System& system);
+
+// The usage text (--help) in the language spoken, as GNU programs write theirs: within
+// kTextColumns, the options' meanings in one column; its options and statuses taken from their
+// tables.
 std::string UsageText(const System& system);
 
 }  // namespace cli

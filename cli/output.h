@@ -1,13 +1,17 @@
 // Where a terminal program's lines go: its standard output and error, as the system writes them.
+// Every line on standard error is a message for the person at the terminal, and starts as GNU
+// programs start theirs: "PROGRAM: message".
 #pragma once
 
 #include <string>
+
+#include "cli/text.h"
 
 namespace cli {
 
 class Output {
  public:
-  Output() = default;
+  explicit Output(const char* program) : m_program(program) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   virtual ~Output() = default;
@@ -17,7 +21,9 @@ class Output {
   virtual bool Err(const std::string& text) = 0;
 
   bool OutLine(const std::string& text) { return Out(text + "\n"); }
-  bool ErrLine(const std::string& text) { return Err(text + "\n"); }
+  bool ErrLine(const std::string& text) {
+    return Err(Format(Tr("%s：%s"), m_program.c_str(), text.c_str()) + "\n");
+  }
 
   // A line for the person at the terminal: on standard output, or on standard error once standard
   // output is kept for JSON.
@@ -25,6 +31,7 @@ class Output {
   void KeepOutForJson() { m_outIsJson = true; }
 
  private:
+  std::string m_program;
   bool m_outIsJson = false;
 };
 

@@ -28,17 +28,23 @@ void TellReport(const System& system, Output& output, const Report& report,
     output.ErrLine(prefix + message);
   }
   if (report.openError != 0) {
-    output.ErrLine(std::string(system.program) + ": " + report.openedName + ": " +
-                   system.errorText(report.openError));
+    output.ErrLine(Format(Tr("%s：%s"), report.openedName.c_str(),
+                          system.errorText(report.openError).c_str()));
   }
   const std::string advice = system.advice(report);
   if (!advice.empty()) output.ErrLine(advice);
   if (report.outcome == transfer::Outcome::kStopped) {
-    output.ErrLine(std::string(system.program) + ": " + prefix +
-                   Format(Tr("已发送 %llu / %llu 字节"),
-                          static_cast<unsigned long long>(report.sent),
-                          static_cast<unsigned long long>(report.total)));
+    output.ErrLine(prefix + Format(Tr("已发送 %llu / %llu 字节"),
+                                   static_cast<unsigned long long>(report.sent),
+                                   static_cast<unsigned long long>(report.total)));
   }
+}
+
+void TellUsageError(const System& system, Output& output, const Arguments& arguments) {
+  output.ErrLine(ProblemText(system, arguments));
+  const std::string hint = HintText(arguments);
+  if (!hint.empty()) output.ErrLine(hint);
+  output.ErrLine(HelpPointer(system));
 }
 
 std::string AllSentText(bool dryRun, std::size_t printers, std::size_t sent) {

@@ -22,6 +22,10 @@ Ending Concluded(const Arguments& arguments, const std::string& printer, Report&
 void TellReport(const System& system, Output& output, const Report& report,
                 const std::string& prefix);
 
+// A usage error, on standard error: its problem, the likely fix where there is one, and where
+// the user finds how the command line goes.
+void TellUsageError(const System& system, Output& output, const Arguments& arguments);
+
 // The last line of a send to every printer (--all): to how many of how many it went, or would go
 // in a dry run.
 std::string AllSentText(bool dryRun, std::size_t printers, std::size_t sent);

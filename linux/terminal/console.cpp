@@ -23,7 +23,7 @@ bool WriteAll(int fd, const char* text, std::size_t length) {
   return true;
 }
 
-Console::Console() {
+Console::Console() : cli::Output(kProgram) {
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -34,8 +34,7 @@ bool Console::Out(const std::string& text) {
   if (WriteAll(STDOUT_FILENO, text.data(), text.size())) return true;
   const int error = errno;
   if (!m_outFailed) {
-    ErrLine(std::string(kProgram) + ": " +
-            cli::Format(cli::Tr("标准输出无法写入：%s"), std::strerror(error)));
+    ErrLine(cli::Format(cli::Tr("标准输出无法写入：%s"), std::strerror(error)));
   }
   m_outFailed = true;
   return false;

@@ -42,11 +42,10 @@ int OpenDialog(Console& console, bool verbose) {
     std::signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored across exec
     const char* argv[] = {dialog.c_str(), verbose ? "--verbose" : nullptr, nullptr};
     execv(dialog.c_str(), const_cast<char* const*>(argv));
-    console.ErrLine(std::string(kProgram) + ": " + dialog + ": " + std::strerror(errno));
+    console.ErrLine(cli::Format(cli::Tr("%s：%s"), dialog.c_str(), std::strerror(errno)));
     return cli::kInternalError;
   }
-  console.ErrLine(std::string(kProgram) + ": " +
-                  cli::Format(cli::Tr("没有给出固件文件；桌面上的升级对话框由软件包 %s "
+  console.ErrLine(cli::Format(cli::Tr("没有给出固件文件；桌面上的升级对话框由软件包 %s "
                                       "提供（sudo apt install %s）"),
                               TAVI_DIALOG_PACKAGE, TAVI_DIALOG_PACKAGE));
   return cli::kUsage;

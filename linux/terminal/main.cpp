@@ -11,6 +11,7 @@
 #include "linux/terminal/send.h"
 #include "linux/terminal/stop_signals.h"
 #include "platform/linux/linux_platform.h"
+#include "cli/report_wording.h"
 #include "linux/terminal/system_facts.h"
 
 namespace {
@@ -29,9 +30,7 @@ int main(int argc, char** argv) {
   const auto told = [](bool written) { return written ? cli::kSent : cli::kInternalError; };
   switch (arguments.action) {
     case cli::Arguments::Action::kUsageError:
-      console.ErrLine(std::string(kProgram) + ": " +
-                      cli::ProblemText(terminal::kSystem, arguments));
-      console.Err(cli::UsageText(terminal::kSystem));
+      cli::TellUsageError(terminal::kSystem, console, arguments);
       return cli::kUsage;
     case cli::Arguments::Action::kHelp:
       return told(console.Out(cli::UsageText(terminal::kSystem)));
@@ -51,8 +50,7 @@ int main(int argc, char** argv) {
   }
   // Without a file the user meets the dialog, where there is a desktop to show it on.
   if (terminal::OnDesktop()) return terminal::OpenDialog(console, arguments.verbose);
-  console.ErrLine(std::string(kProgram) + ": " +
-                  cli::Tr("没有给出固件文件，也没有可显示对话框的桌面"));
-  console.Err(cli::UsageText(terminal::kSystem));
+  console.ErrLine(cli::Tr("没有给出固件文件，也没有可显示对话框的桌面"));
+  console.ErrLine(cli::HelpPointer(terminal::kSystem));
   return cli::kUsage;
 }

@@ -21,7 +21,6 @@ const Printer* ByPort(Console& console, const cli::Arguments& arguments,
   if (chosen != nullptr && chosen->ours) return chosen;
   console.ErrLine(NoDeviceMessage());
   console.ErrLine(
-      std::string(kProgram) + ": " +
       (chosen == nullptr
            ? Format(Tr("没有端口名或设备节点为 %s 的打印机（见 %s --list）"),
                     arguments.port.c_str(), kProgram)
@@ -42,7 +41,6 @@ const Printer* FirstOfOurs(Console& console, const std::vector<Printer>& printer
   const std::vector<Printer> ours = OursReachable(printers);
   if (ours.size() > 1) {
     console.ErrLine(
-        std::string(kProgram) + ": " +
         Format(Tr("连接着 %zu 台本工具的打印机，发送到第一台 %s；用 --port 选择另一台，或用 --all "
                   "发送到全部"),
                ours.size(), Named(*first).c_str()));

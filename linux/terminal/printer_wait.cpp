@@ -61,7 +61,7 @@ Readiness Ready(const std::vector<Printer>& printers, const cli::Arguments& argu
 }
 
 std::string WaitingLine(const cli::Arguments& arguments) {
-  std::string line = std::string(kProgram) + ": ";
+  std::string line;
   if (arguments.portGiven) {
     line += Format(Tr("等待打印机 %s 接上，并由内核的 usblp 驱动接管"), arguments.port.c_str());
   } else if (arguments.all) {
@@ -117,8 +117,7 @@ std::optional<int> WaitForPrinter(Console& console, platform::linux_os::LinuxPla
           std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
       if (left.count() <= 0) {
         console.ErrLine(NoDeviceMessage());
-        console.ErrLine(std::string(kProgram) + ": " +
-                        Format(Tr("等了 %u 秒，没有可发送的打印机"), arguments.waitSeconds));
+        console.ErrLine(Format(Tr("等了 %u 秒，没有可发送的打印机"), arguments.waitSeconds));
         if (arguments.json)
           WriteResult(console, nullptr, cli::Ending::kNoPrinter, NoPrinterReport());
         return cli::kNoPrinter;
@@ -130,7 +129,7 @@ std::optional<int> WaitForPrinter(Console& console, platform::linux_os::LinuxPla
   cli::Report stopped;
   stopped.outcome = transfer::Outcome::kStopped;
   stopped.message = Tr("已停止等待打印机，什么也没有发送");
-  console.ErrLine(std::string(kProgram) + ": " + stopped.message);
+  console.ErrLine(stopped.message);
   if (arguments.json) WriteResult(console, nullptr, cli::Ending::kStopped, stopped);
   return cli::StatusOf(stopped.outcome);
 }

@@ -49,8 +49,7 @@ void TellUnheld(Console& console, const std::vector<Printer>& printers) {
 }
 
 void TellUnheldPrinter(Console& console, const Printer& printer) {
-  console.ErrLine(std::string(kProgram) + ": " +
-                  Format(Tr("%s 是本工具的打印机（%s:%s），但内核的 usblp 驱动没有接管它：%s"),
+  console.ErrLine(Format(Tr("%s 是本工具的打印机（%s:%s），但内核的 usblp 驱动没有接管它：%s"),
                          Named(printer).c_str(), Utf8FromWide(printer.vendor.c_str()).c_str(),
                          Utf8FromWide(printer.product.c_str()).c_str(),
                          UnheldReason(printer.unheld).c_str()));

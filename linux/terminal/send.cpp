@@ -27,7 +27,7 @@ int Send(Console& console, platform::linux_os::LinuxPlatform& os,
   if (EmptyImage(arguments.file)) {
     cli::Report report;
     report.message = EmptyImageMessage(arguments.file);
-    console.ErrLine(std::string(kProgram) + ": " + report.message);
+    console.ErrLine(report.message);
     if (arguments.json) WriteResult(console, nullptr, cli::Ending::kEmptyFile, report);
     return cli::kEmptyFile;
   }

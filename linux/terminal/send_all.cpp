@@ -100,8 +100,7 @@ int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
       status = cli::StatusOf(ending);
     }
   }
-  const std::string summary =
-      std::string(kProgram) + ": " + cli::AllSentText(arguments.dryRun, streams.size(), sent);
+  const std::string summary = cli::AllSentText(arguments.dryRun, streams.size(), sent);
   if (status == cli::kSent) {
     console.Tell(summary);
   } else {

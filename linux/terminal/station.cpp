@@ -102,7 +102,7 @@ std::optional<cli::Report> CheckImage(const std::string& path, ImageStamp& stamp
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       refusal.outcome = transfer::Outcome::kFileError;
-      refusal.message = path + ": " + std::strerror(errno);
+      refusal.message = Format(Tr("%s：%s"), path.c_str(), std::strerror(errno));
       refusal.total = static_cast<std::uint64_t>(status.st_size);
       return refusal;
     }
@@ -205,7 +205,6 @@ class StationRun {
           m_changed = true;
           m_book.Close();
           m_console.ErrLine(
-              std::string(kProgram) + ": " +
               Format(Tr("%s：固件文件在工作站运行时被改动了（大小或修改时间），不再接受新的"
                         "打印机；正在发送的发完后结束"),
                      m_arguments.file.c_str()));
@@ -301,14 +300,13 @@ class StationRun {
           "  " + message);
     }
     if (report.openError != 0) {
-      m_console.ErrLine(std::string(kProgram) + ": " + report.openedName + ": " +
-                        std::strerror(report.openError));
+      m_console.ErrLine(
+          Format(Tr("%s：%s"), report.openedName.c_str(), std::strerror(report.openError)));
     }
   }
 
   void TellWaiting() {
-    m_console.ErrLine(std::string(kProgram) + ": " +
-                      Format(Tr("等待本工具的打印机（%s:%s）接上，每台发送一次 %s；按 Ctrl-C 结束"),
+    m_console.ErrLine(Format(Tr("等待本工具的打印机（%s:%s）接上，每台发送一次 %s；按 Ctrl-C 结束"),
                              TAVI_VENDOR_ID, TAVI_PRODUCT_ID, m_arguments.file.c_str()));
     if (m_arguments.json) {
       m_console.Out(cli::WaitingJson(m_arguments.file, static_cast<std::uint64_t>(m_stamp.size),
@@ -320,7 +318,7 @@ class StationRun {
     const int status = m_changed             ? cli::kImageChanged
                        : m_tally.failed == 0 ? cli::kSent
                                              : cli::kSendFailed;
-    m_console.Tell(std::string(kProgram) + ": " + cli::SummaryText(m_tally));
+    m_console.Tell(cli::SummaryText(m_tally));
     if (m_arguments.json) {
       m_console.Out(cli::SummaryJson(
           m_tally, m_changed ? cli::StationEnd::kFileChanged : cli::StationEnd::kStopped, status,

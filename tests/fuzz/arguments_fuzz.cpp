@@ -1,6 +1,7 @@
 // Command lines of any words, read by the terminal program's parser: the same words give the
 // same reading whatever was read before; a usage error names its problem, anything else names
-// none; a file or port read is one of the words, or the tail of one.
+// none; a likely fix goes only with a usage error, in the words it suggests; a file or port read
+// is one of the words, or the tail of one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,7 +27,8 @@ Arguments Parse(const std::vector<std::string>& words) {
 bool Same(const Arguments& a, const Arguments& b) {
   return a.action == b.action && a.verbose == b.verbose && a.all == b.all && a.json == b.json &&
          a.portGiven == b.portGiven && a.port == b.port && a.fileGiven == b.fileGiven &&
-         a.file == b.file && a.problem == b.problem && a.offending == b.offending;
+         a.file == b.file && a.problem == b.problem && a.offending == b.offending &&
+         a.hint == b.hint && a.suggestion == b.suggestion;
 }
 
 bool TailOfAWord(const std::vector<std::string>& words, const std::string& text) {
@@ -51,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool usageError = first.action == Arguments::Action::kUsageError;
   if (usageError != (first.problem != Arguments::Problem::kNone)) fuzz::Broken();
   if (usageError && cli::ProblemText(terminal::kSystem, first).empty()) fuzz::Broken();
+  // A likely fix only for a usage error, and said with the words it suggests.
+  if ((first.hint != Arguments::Hint::kNone) != !first.suggestion.empty()) fuzz::Broken();
+  if (first.hint != Arguments::Hint::kNone &&
+      (!usageError || cli::HintText(first).find(first.suggestion) == std::string::npos)) {
+    fuzz::Broken();
+  }
   if (first.fileGiven && !TailOfAWord(words, first.file)) fuzz::Broken();
   if (first.portGiven && !TailOfAWord(words, first.port)) fuzz::Broken();
   return 0;

@@ -4,6 +4,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "cli/json_text.h"
 #include "linux/terminal/printer_list.h"
 #include "cli/result_json.h"
+#include "linux/terminal/system_facts.h"
 #include "platform/linux/utf8.h"
 #include "tests/fuzz/fields.h"
 #include "tests/fuzz/json_reader.h"
@@ -109,9 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto ending = cli::kEndingTable[in.ConsumeIntegralInRange<std::size_t>(
       0, std::size(cli::kEndingTable) - 1)];
   const terminal::Printer* printer = printers.empty() ? nullptr : &printers.front();
-  const std::string line = cli::ResultJson(
-      printer, ending.ending, report,
-      std::chrono::system_clock::time_point(std::chrono::seconds(in.ConsumeIntegral<int>())));
+  const cli::PrinterFields fields =
+      printer == nullptr ? cli::PrinterFields() : terminal::FieldsOf(*printer);
+  const std::time_t seconds = in.ConsumeIntegral<int>();
+  const std::string line =
+      cli::ResultJson(terminal::kSystem, printer == nullptr ? nullptr : &fields, ending.ending,
+                      report, std::chrono::system_clock::from_time_t(seconds));
   if (line.empty() || line.back() != '\n' || line.find('\n') != line.size() - 1) fuzz::Broken();
   const auto result = json_reader::Reader(line).Document();
   if (!result || result->kind != json_reader::Value::Kind::kObject) fuzz::Broken();
@@ -121,6 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Broken();
   }
   ExpectText(result->Member("serial"), printer == nullptr ? "" : printer->serial);
+  // The time as the C library's calendar gives it.
+  std::tm parts = {};
+  char expected[32] = {};
+  if (gmtime_r(&seconds, &parts) == nullptr ||
+      std::strftime(expected, sizeof expected, "%Y-%m-%dT%H:%M:%SZ", &parts) == 0) {
+    fuzz::Broken();
+  }
+  const json_reader::Value* time = result->Member("time");
+  if (time == nullptr || time->text != expected) fuzz::Broken();
   const json_reader::Value* word = result->Member("outcome");
   const json_reader::Value* total = result->Member("total");
   if (word == nullptr || word->text != ending.word || total == nullptr ||

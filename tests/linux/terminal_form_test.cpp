@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/english.h"
 #include "cli/options.h"
 #include "linux/terminal/console.h"
 #include "cli/exit_status.h"
@@ -152,6 +153,150 @@ TEST(ArgumentsTest, TheUsagesStatusesLineUp) {
   }
   EXPECT_EQ(std::count(columns.begin(), columns.end(), columns.front()),
             static_cast<long>(columns.size()));
+}
+
+// ---- --help as GNU programs write theirs, in each language the programs speak. ----
+
+struct Speech {
+  const char* name;
+  cli::Lookup lookup;  // null: the texts as written
+};
+const Speech kSpeeches[] = {{"Chinese", nullptr}, {"English", cli::English}};
+
+class HelpTest : public ::testing::TestWithParam<Speech> {
+ protected:
+  void SetUp() override { cli::SetLookup(GetParam().lookup); }
+  void TearDown() override { cli::SetLookup(nullptr); }
+};
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string::size_type start = 0;
+  for (auto end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool WideAt(const std::string& text, bool last) {
+  if (text.empty()) return false;
+  std::size_t at = last ? text.size() - 1 : 0;
+  while (last && at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return static_cast<unsigned char>(text[at]) >= 0xE0;
+}
+
+// The meaning that starts at byte `first` of lines[at] (or, with nothing there, on the next
+// line), its later lines those indented by `indent` blanks, joined as they were broken: a blank
+// between words, nothing between two wide characters.
+std::string MeaningAt(const std::vector<std::string>& lines, std::size_t at, std::size_t first,
+                      std::size_t indent) {
+  std::string meaning = first < lines[at].size() ? lines[at].substr(first) : "";
+  const std::string blanks(indent, ' ');
+  for (std::size_t next = at + 1; next < lines.size(); ++next) {
+    const std::string& line = lines[next];
+    if (line.size() <= indent || line.compare(0, indent, blanks) != 0 || line[indent] == ' ') {
+      break;
+    }
+    const std::string piece = line.substr(indent);
+    if (!meaning.empty() && !(WideAt(meaning, true) && WideAt(piece, false))) meaning += ' ';
+    meaning += piece;
+  }
+  return meaning;
+}
+
+TEST_P(HelpTest, FitsInEightyColumnsWithEachMeaningWholeInOneColumn) {
+  const std::string help = cli::UsageText(terminal::kSystem);
+  const std::vector<std::string> lines = LinesOf(help);
+  for (const std::string& line : lines) EXPECT_LE(cli::Columns(line), 80U) << line;
+  std::vector<std::size_t> columns;
+  for (const cli::OptionRow& row : cli::kOptionTable) {
+    const std::string names = std::string("  ") + row.shortName + ", " + row.longName;
+    const auto line = std::find_if(lines.begin(), lines.end(), [&names](const std::string& l) {
+      return l.compare(0, names.size(), names) == 0 &&
+             (l.size() == names.size() || l[names.size()] == ' ' || l[names.size()] == '=' ||
+              l[names.size()] == '[');
+    });
+    ASSERT_NE(line, lines.end()) << names;
+    const std::size_t at = static_cast<std::size_t>(line - lines.begin());
+    // The meaning's column: after the names' blanks, or the next line's indent.
+    const std::size_t gap = line->find("  ", names.size());
+    const std::size_t first =
+        gap == std::string::npos ? std::string::npos : line->find_first_not_of(' ', gap);
+    const std::size_t column = first == std::string::npos ? lines.at(at + 1).find_first_not_of(' ')
+                                                          : cli::Columns(line->substr(0, first));
+    columns.push_back(column);
+    EXPECT_EQ(MeaningAt(lines, at, first, column), cli::Tr(cli::MeaningOf(row, terminal::kSystem)))
+        << names;
+  }
+  EXPECT_EQ(std::count(columns.begin(), columns.end(), columns.front()),
+            static_cast<long>(columns.size()));
+  for (const cli::StatusRow& row : cli::kStatusTable) {
+    const std::string number = std::to_string(row.status);
+    const std::string head = (number.size() == 1 ? "   " : "  ") + number + "  ";
+    const auto line = std::find_if(lines.begin(), lines.end(), [&head](const std::string& l) {
+      return l.compare(0, head.size(), head) == 0;
+    });
+    ASSERT_NE(line, lines.end()) << row.status;
+    EXPECT_EQ(
+        MeaningAt(lines, static_cast<std::size_t>(line - lines.begin()), head.size(), head.size()),
+        cli::Tr(cli::MeaningOf(row, terminal::kSystem)))
+        << row.status;
+  }
+}
+
+// No wrapped line of either language starts with a closing mark or ends with an opening one.
+TEST_P(HelpTest, BreaksNoLineAtAMarkThatBindsToItsNeighbour) {
+  for (const std::string& line : LinesOf(cli::UsageText(terminal::kSystem))) {
+    const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    for (const char* closing : {"，", "。", "；", "：", "）", "、"}) {
+      EXPECT_NE(text.rfind(closing, 0), 0U) << line;
+    }
+    EXPECT_FALSE(text.size() >= 3 && text.compare(text.size() - 3, 3, "（") == 0) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HelpTest, ::testing::ValuesIn(kSpeeches),
+                         [](const auto& speech) { return std::string(speech.param.name); });
+
+// A usage error that words suggest the likely fix of says it: an optional value given as the next
+// word, a misspelt option, a long option with one dash, a port name given as a second file.
+TEST(ArgumentsTest, SuggestsTheLikelyFixOfAUsageError) {
+  using Hint = Arguments::Hint;
+  const struct {
+    std::vector<const char*> argv;
+    Hint hint;
+    std::string suggestion;
+  } cases[] = {
+      {{"--wait", "3", "fw.acl"}, Hint::kJoinValue, "--wait=3"},
+      {{"fw.acl", "--wait", "30", "--json"}, Hint::kJoinValue, "--wait=30"},
+      {{"--wa", "3", "fw.acl"}, Hint::kJoinValue, "--wait=3"},
+      {{"-w", "3", "fw.acl"}, Hint::kJoinValue, "-w3"},
+      {{"--dryrun", "fw.acl"}, Hint::kDidYouMean, "--dry-run"},
+      {{"--statoin", "fw.acl"}, Hint::kDidYouMean, "--station"},
+      {{"--prot=USB001", "fw.acl"}, Hint::kDidYouMean, "--port=USB001"},
+      {{"-list"}, Hint::kDidYouMean, "--list"},
+      {{"-port", "USB001", "fw.acl"}, Hint::kDidYouMean, "--port"},
+      {{"--wait=3s", "fw.acl"}, Hint::kDidYouMean, "--wait=3"},
+      {{"fw.acl", "USB001"}, Hint::kChoosePort, "--port USB001"},
+      {{"usb002", "fw.acl"}, Hint::kChoosePort, "--port usb002"},
+      {{"fw.acl", "/dev/usb/lp1"}, Hint::kChoosePort, "--port /dev/usb/lp1"},
+      // Nothing to suggest: the words say nothing of what was meant.
+      {{"fw.acl", "other.acl"}, Hint::kNone, ""},
+      {{"--force", "fw.acl"}, Hint::kNone, ""},
+      {{"--wait=x", "fw.acl"}, Hint::kNone, ""},
+      {{"--", "--wait", "3"}, Hint::kNone, ""},
+  };
+  for (const auto& c : cases) {
+    const Arguments parsed = Parse(c.argv);
+    ASSERT_EQ(parsed.action, Action::kUsageError) << Shown(c.argv);
+    EXPECT_EQ(parsed.hint, c.hint) << Shown(c.argv);
+    EXPECT_EQ(parsed.suggestion, c.suggestion) << Shown(c.argv);
+    EXPECT_EQ(cli::HintText(parsed).empty(), c.hint == Hint::kNone) << Shown(c.argv);
+    if (c.hint != Hint::kNone) {
+      EXPECT_NE(cli::HintText(parsed).find(c.suggestion), std::string::npos) << Shown(c.argv);
+    }
+  }
 }
 
 TEST(ArgumentsTest, DryRunGoesWithEachWayOfSending) {

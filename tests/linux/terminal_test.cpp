@@ -50,8 +50,12 @@ using spoken::SystemSays;
 
 // The Upgrade command's message in the language the test runs in.
 std::string Said(const wchar_t* message) { return Said(Text(message)); }
-// What a usage error's lines begin with.
-std::string Usage() { return Said("用法："); }
+// A line on standard error, in the language the test runs in: "PROGRAM: line".
+std::string ErrorLine(const std::string& line) {
+  return SaidFormat("%s：%s", "tavi_marlo", line.c_str()) + "\n";
+}
+// What a usage error's lines end with: where the user finds the usage.
+std::string Usage() { return ErrorLine(SaidFormat("用“%s --help”查看用法", "tavi_marlo")); }
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -107,8 +111,7 @@ struct Outcome {
 
 // The refusal of an empty image, "EMPTY" standing for its path.
 std::string EmptyRefusal() {
-  return "tavi_marlo: " + SaidFormat("%s：固件文件是空的（0 字节），没有可发送的内容", "EMPTY") +
-         "\n";
+  return ErrorLine(SaidFormat("%s：固件文件是空的（0 字节），没有可发送的内容", "EMPTY"));
 }
 
 fake::Printer Other(unsigned number, const char* vendor, const char* product) {
@@ -664,6 +667,17 @@ TEST_P(LocaleTest, EachOutcomeInTheLocalesLanguageWithTheSameStatusAndBytes) {
   const auto said = [&c](const wchar_t* message) {
     return spoken::SaidIn(c.spoken, platform::linux_os::Utf8FromWide(message));
   };
+  // A text of one or two %s in the case's language, with its values.
+  const auto filled = [&c](const char* text, const std::string& value,
+                           const std::string& another = std::string()) {
+    std::string line = spoken::SaidIn(c.spoken, text);
+    line.replace(line.find("%s"), 2, value);
+    if (line.find("%s") != std::string::npos) line.replace(line.find("%s"), 2, another);
+    return line;
+  };
+  const auto errorLine = [&filled](const std::string& line) {
+    return filled("%s：%s", "tavi_marlo", line) + "\n";
+  };
   Folder folder;
   const std::string image = folder.Image(3 * kChunk + 5);
   // The program alone in PREFIX/bin, where PREFIX/share/locale is not.
@@ -690,17 +704,16 @@ TEST_P(LocaleTest, EachOutcomeInTheLocalesLanguageWithTheSameStatusAndBytes) {
     Bed bed;
     const ToolRun run = runTool(bed, {image});
     EXPECT_EQ(run.status, cli::kNoPrinter) << run.err;
-    EXPECT_EQ(run.err, said(transfer::kMsgNoDevice) + "\n");
+    EXPECT_EQ(run.err, errorLine(said(transfer::kMsgNoDevice)));
   }
   {
     Bed bed;
     Attached& printer = bed.Add(fake::Printer{});
     const ToolRun run = runTool(bed, {"--force", image});
     EXPECT_EQ(run.status, cli::kUsage) << run.err;
-    std::string unknown = spoken::SaidIn(c.spoken, "未知选项：%s");
-    unknown.replace(unknown.find("%s"), 2, "--force");
-    EXPECT_TRUE(Contains(run.err, "tavi_marlo: " + unknown + "\n")) << run.err;
-    EXPECT_TRUE(Contains(run.err, spoken::SaidIn(c.spoken, "用法："))) << run.err;
+    EXPECT_TRUE(Contains(run.err, errorLine(filled("未知选项：%s", "--force")))) << run.err;
+    EXPECT_TRUE(Contains(run.err, errorLine(filled("用“%s --help”查看用法", "tavi_marlo"))))
+        << run.err;
     EXPECT_EQ(printer.opens, 0);
   }
 }
@@ -720,8 +733,9 @@ TEST(RefusedTest, AccessDeniedGivesTheReasonAndTheRemedy) {
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
 
   EXPECT_EQ(run.status, cli::kDeviceNotOpened) << run.err;
-  const std::string reason = Said(transfer::kMsgDeviceNotOpened) +
-                             "\ntavi_marlo: /dev/usb/lp0: " + SystemSays(EACCES) + "\n";
+  const std::string reason =
+      ErrorLine(Said(transfer::kMsgDeviceNotOpened)) +
+      ErrorLine(SaidFormat("%s：%s", "/dev/usb/lp0", SystemSays(EACCES).c_str()));
   EXPECT_EQ(run.err.substr(0, reason.size()), reason);
   // Both ways in: the seat's, through the package's udev rule, and the group's.
   const std::string remedy = run.err.substr(std::min(reason.size(), run.err.size()));
@@ -1116,7 +1130,7 @@ TEST(InformationTest, VerboseNamesTheDevicePath) {
   bed.Add(fake::Printer{});
   const ToolRun run = bed.RunTool({"--verbose", folder.Image(10)}, ErrorStream::kPipe);
   EXPECT_EQ(run.status, cli::kSent);
-  EXPECT_EQ(run.err, "/dev/usb/lp0\n");
+  EXPECT_EQ(run.err, ErrorLine("/dev/usb/lp0"));
 }
 
 TEST(InformationTest, ListShowsEveryPrinterAndMarksTheOne) {
