@@ -13,7 +13,10 @@ constexpr std::size_t kPieceChars = 8192;
 
 }  // namespace
 
-Console::Console() : m_out(Standard(STD_OUTPUT_HANDLE)), m_err(Standard(STD_ERROR_HANDLE)) {}
+Console::Console()
+    : cli::Output(kSystem.program),
+      m_out(Standard(STD_OUTPUT_HANDLE)),
+      m_err(Standard(STD_ERROR_HANDLE)) {}
 
 Console::Stream Console::Standard(DWORD which) {
   Stream stream;
@@ -60,8 +63,7 @@ bool Console::Out(const std::string& text) {
   const DWORD error = ::GetLastError();
   if (!m_outFailed) {
     m_outFailed = true;
-    ErrLine(std::string(kSystem.program) + ": " +
-            cli::Format(cli::Tr("标准输出无法写入：%s"),
+    ErrLine(cli::Format(cli::Tr("标准输出无法写入：%s"),
                         kSystem.errorText(static_cast<int>(error)).c_str()));
   }
   return false;

@@ -8,6 +8,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/options.h"
+#include "cli/report_wording.h"
 #include "cli/text.h"
 #include "platform/win32/win32_platform.h"
 #include "windows/console.h"
@@ -53,8 +54,7 @@ int wmain(int argc, wchar_t** argv) {
 
   switch (arguments.action) {
     case cli::Arguments::Action::kUsageError:
-      console.ErrLine(std::string(kSystem.program) + ": " + cli::ProblemText(kSystem, arguments));
-      console.Err(cli::UsageText(kSystem));
+      cli::TellUsageError(kSystem, console, arguments);
       return cli::kUsage;
     case cli::Arguments::Action::kHelp:
       return Told(console.Out(cli::UsageText(kSystem)));
@@ -69,14 +69,15 @@ int wmain(int argc, wchar_t** argv) {
       break;
   }
   if (!arguments.fileGiven) {
-    console.ErrLine(std::string(kSystem.program) + ": " + cli::Tr("没有给出固件文件"));
-    console.Err(cli::UsageText(kSystem));
+    console.ErrLine(cli::Tr("没有给出固件文件"));
+    console.ErrLine(cli::HelpPointer(kSystem));
     return cli::kUsage;
   }
   wincli::CatchStopEvents(
-      console, std::string(kSystem.program) + ": " +
-                   cli::Tr("收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。") +
-                   "\n");
+      console,
+      cli::Format(cli::Tr("%s：%s"), kSystem.program,
+                  cli::Tr("收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。")) +
+          "\n");
   // The ways that wait for printers come with the arrival watch.
   const wincli::Waiting waiting;
   const int status = wincli::Send(console, os, arguments, waiting);

@@ -89,7 +89,7 @@ std::string ListJson(const std::vector<Printer>& printers) {
 void TellHeld(cli::Output& output, const std::vector<Printer>& printers) {
   for (const Printer& printer : printers) {
     if (printer.ours && !HeldAdvice(printer.openError).empty()) {
-      output.ErrLine(std::string(kSystem.program) + ": " + HeldLine(printer));
+      output.ErrLine(HeldLine(printer));
     }
   }
 }

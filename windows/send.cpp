@@ -28,8 +28,6 @@ using cli::Tr;
 // The progress line's redraws while several sends run.
 constexpr DWORD kSharesEveryMs = 100;
 
-std::string Prefixed(const std::string& line) { return std::string(kSystem.program) + ": " + line; }
-
 std::string NoDeviceMessage() {
   return Tr(Utf8Of(transfer::MessageOf(transfer::Outcome::kNoDevice)).c_str());
 }
@@ -74,13 +72,12 @@ const Printer* ByPort(Console& console, const cli::Arguments& arguments,
   const Printer* chosen = PrinterNamed(printers, arguments.port);
   if (chosen != nullptr && chosen->ours) return chosen;
   console.ErrLine(NoDeviceMessage());
-  console.ErrLine(
-      Prefixed(chosen == nullptr
-                   ? Format(Tr("没有端口名为 %s 的打印机（见 %s --list）"), arguments.port.c_str(),
-                            kSystem.program)
-                   : Format(Tr("%s 是另一台打印机（%s:%s），不是本工具升级的 %s:%s"),
-                            Named(*chosen).c_str(), Utf8Of(chosen->vendor).c_str(),
-                            Utf8Of(chosen->product).c_str(), TAVI_VENDOR_ID, TAVI_PRODUCT_ID)));
+  console.ErrLine(chosen == nullptr
+                      ? Format(Tr("没有端口名为 %s 的打印机（见 %s --list）"),
+                               arguments.port.c_str(), kSystem.program)
+                      : Format(Tr("%s 是另一台打印机（%s:%s），不是本工具升级的 %s:%s"),
+                               Named(*chosen).c_str(), Utf8Of(chosen->vendor).c_str(),
+                               Utf8Of(chosen->product).c_str(), TAVI_VENDOR_ID, TAVI_PRODUCT_ID));
   return nullptr;
 }
 
@@ -106,10 +103,10 @@ const Printer* ChoosePrinter(Console& console, const cli::Arguments& arguments,
   }
   const std::vector<Printer> ours = OursReachable(printers);
   if (ours.size() > 1) {
-    console.ErrLine(Prefixed(
+    console.ErrLine(
         Format(Tr("连接着 %zu 台本工具的打印机，发送到第一台 %s；用 --port 选择另一台，或用 --all "
                   "发送到全部"),
-               ours.size(), Named(*first).c_str())));
+               ours.size(), Named(*first).c_str()));
   }
   return first;
 }
@@ -188,7 +185,7 @@ int SendAll(Console& console, platform::Platform& os, const cli::Arguments& argu
       status = cli::StatusOf(ending);
     }
   }
-  const std::string summary = Prefixed(cli::AllSentText(arguments.dryRun, streams.size(), sent));
+  const std::string summary = cli::AllSentText(arguments.dryRun, streams.size(), sent);
   if (status == cli::kSent) {
     console.Tell(summary);
   } else {
@@ -206,7 +203,7 @@ int Send(Console& console, platform::Platform& os, const cli::Arguments& argumen
     cli::Report report;
     report.message =
         Format(Tr("%s：固件文件是空的（0 字节），没有可发送的内容"), arguments.file.c_str());
-    console.ErrLine(Prefixed(report.message));
+    console.ErrLine(report.message);
     if (arguments.json) WriteResult(console, nullptr, cli::Ending::kEmptyFile, report);
     return cli::kEmptyFile;
   }
