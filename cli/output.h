@@ -1,11 +1,9 @@
 // Where a terminal program's lines go: its standard output and error, as the system writes them.
 // Every line on standard error is a message for the person at the terminal, and starts as GNU
-// programs start theirs: "PROGRAM: message".
+// programs start theirs, in every language: "PROGRAM: message".
 #pragma once
 
 #include <string>
-
-#include "cli/text.h"
 
 namespace cli {
 
@@ -21,13 +19,18 @@ class Output {
   virtual bool Err(const std::string& text) = 0;
 
   bool OutLine(const std::string& text) { return Out(text + "\n"); }
-  bool ErrLine(const std::string& text) {
-    return Err(Format(Tr("%s：%s"), m_program.c_str(), text.c_str()) + "\n");
-  }
+  bool ErrLine(const std::string& text) { return Err(Said(text) + "\n"); }
 
   // A line for the person at the terminal: on standard output, or on standard error once standard
   // output is kept for JSON.
   bool Tell(const std::string& line) { return m_outIsJson ? ErrLine(line) : OutLine(line); }
+  // The same for a line the program says of the whole run (a summary): "PROGRAM: line" on
+  // either stream.
+  bool TellOfTheRun(const std::string& line) {
+    return m_outIsJson ? ErrLine(line) : OutLine(Said(line));
+  }
+  // `text` as the program says it: "PROGRAM: text".
+  std::string Said(const std::string& text) const { return m_program + ": " + text; }
   void KeepOutForJson() { m_outIsJson = true; }
 
  private:

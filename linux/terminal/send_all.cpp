@@ -102,7 +102,7 @@ int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
   }
   const std::string summary = cli::AllSentText(arguments.dryRun, streams.size(), sent);
   if (status == cli::kSent) {
-    console.Tell(summary);
+    console.TellOfTheRun(summary);
   } else {
     console.ErrLine(summary);
   }

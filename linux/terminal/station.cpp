@@ -318,7 +318,7 @@ class StationRun {
     const int status = m_changed             ? cli::kImageChanged
                        : m_tally.failed == 0 ? cli::kSent
                                              : cli::kSendFailed;
-    m_console.Tell(cli::SummaryText(m_tally));
+    m_console.TellOfTheRun(cli::SummaryText(m_tally));
     if (m_arguments.json) {
       m_console.Out(cli::SummaryJson(
           m_tally, m_changed ? cli::StationEnd::kFileChanged : cli::StationEnd::kStopped, status,

@@ -64,9 +64,8 @@ void CatchStopSignals() {
   stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   // Worded now: the notice is written the moment the signal comes.
   const std::string notice =
-      cli::Format(cli::Tr("%s：%s"), kProgram,
-                  cli::Tr("收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。")) +
-      "\n";
+      std::string(kProgram) + ": " +
+      cli::Tr("收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。") + "\n";
   std::thread(AwaitStopSignals, signals, notice).detach();
 }
 

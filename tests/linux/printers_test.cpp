@@ -97,7 +97,7 @@ TEST(PortTest, TakesTheNameInEachFormOfTheCommandLine) {
     EXPECT_EQ(first.opens, 0) << shown;
     // -v names the node chosen, with --port as without it.
     if (arguments[0] == "-vp") {
-      EXPECT_EQ(run.err, "tavi_marlo：/dev/usb/lp1\n") << shown;
+      EXPECT_EQ(run.err, "tavi_marlo: /dev/usb/lp1\n") << shown;
     }
   }
 }

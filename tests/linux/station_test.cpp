@@ -165,7 +165,7 @@ TEST(StationTest, ServesEachPlugOnceAndTellsEach) {
                           }),
             1U)
       << run.out;
-  EXPECT_EQ(out.back(), "服务了 5 台打印机：4 台发送完整，1 台失败");
+  EXPECT_EQ(out.back(), "tavi_marlo: 服务了 5 台打印机：4 台发送完整，1 台失败");
 }
 
 // Each served whole, Ctrl-C while idle: status 0; Ctrl-C with none served: status 0 too.
@@ -189,7 +189,7 @@ TEST(StationTest, EndsWithZeroWhenEveryServedPrinterGotTheWholeFile) {
     for (const Attached* printer : printers) EXPECT_TRUE(printer->received == image.Bytes());
     const std::vector<std::string> out = Lines(run.out);
     ASSERT_EQ(out.size(), count + 1) << run.out;
-    EXPECT_EQ(out.back(), "服务了 " + std::to_string(count) + " 台打印机：" +
+    EXPECT_EQ(out.back(), "tavi_marlo: 服务了 " + std::to_string(count) + " 台打印机：" +
                               std::to_string(count) + " 台发送完整，0 台失败");
   }
 }
@@ -219,7 +219,7 @@ TEST(StationTest, CtrlCLetsTheSendInFlightEndItsChunk) {
   EXPECT_TRUE(ResultLine(out[0], "USB000", "/dev/usb/lp0", 2 * kChunk, kImageBytes,
                          Text(transfer::kMsgStopped)))
       << out[0];
-  EXPECT_EQ(out[1], "服务了 1 台打印机：0 台发送完整，1 台失败");
+  EXPECT_EQ(out[1], "tavi_marlo: 服务了 1 台打印机：0 台发送完整，1 台失败");
 }
 
 // A printer of ours that the driver does not hold: said once, however often it is listed, and
@@ -377,7 +377,7 @@ TEST(StationTest, AChangedFileStopsTakingPrinters) {
   EXPECT_EQ(late->opens, 0);
   const std::vector<std::string> out = Lines(run.out);
   ASSERT_EQ(out.size(), 2U) << run.out;
-  EXPECT_EQ(out[1], "服务了 1 台打印机：1 台发送完整，0 台失败");
+  EXPECT_EQ(out[1], "tavi_marlo: 服务了 1 台打印机：1 台发送完整，0 台失败");
 }
 
 // Refused before any printer is served, with a send's status.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/exit_status.h"
+#include "cli/progress_line.h"
 #include "linux/terminal/system_facts.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/utf8.h"
@@ -50,10 +51,8 @@ using spoken::SystemSays;
 
 // The Upgrade command's message in the language the test runs in.
 std::string Said(const wchar_t* message) { return Said(Text(message)); }
-// A line on standard error, in the language the test runs in: "PROGRAM: line".
-std::string ErrorLine(const std::string& line) {
-  return SaidFormat("%s：%s", "tavi_marlo", line.c_str()) + "\n";
-}
+// A line on standard error: "PROGRAM: line".
+std::string ErrorLine(const std::string& line) { return "tavi_marlo: " + line + "\n"; }
 // What a usage error's lines end with: where the user finds the usage.
 std::string Usage() { return ErrorLine(SaidFormat("用“%s --help”查看用法", "tavi_marlo")); }
 
@@ -675,9 +674,7 @@ TEST_P(LocaleTest, EachOutcomeInTheLocalesLanguageWithTheSameStatusAndBytes) {
     if (line.find("%s") != std::string::npos) line.replace(line.find("%s"), 2, another);
     return line;
   };
-  const auto errorLine = [&filled](const std::string& line) {
-    return filled("%s：%s", "tavi_marlo", line) + "\n";
-  };
+  const auto errorLine = [](const std::string& line) { return "tavi_marlo: " + line + "\n"; };
   Folder folder;
   const std::string image = folder.Image(3 * kChunk + 5);
   // The program alone in PREFIX/bin, where PREFIX/share/locale is not.
@@ -1145,6 +1142,30 @@ TEST(InformationTest, ListShowsEveryPrinterAndMarksTheOne) {
                          Said("本工具升级的打印机") + "\n");
 }
 
+// --help with its wrapped meanings joined again: a line indented deeper than the names' and
+// statuses' columns goes on the line before, after a blank, or straight on between two wide
+// characters.
+std::string Unwrapped(const std::string& help) {
+  std::string joined;
+  std::string::size_type start = 0;
+  for (auto end = help.find('\n'); end != std::string::npos; end = help.find('\n', start)) {
+    const std::string line = help.substr(start, end - start);
+    start = end + 1;
+    const std::size_t indent = line.find_first_not_of(' ');
+    const bool afterText = joined.size() >= 2 && joined[joined.size() - 2] != '\n';
+    if (afterText && indent != std::string::npos && indent >= 6) {
+      joined.pop_back();  // the newline
+      const bool wideBefore =
+          joined.size() >= 3 && static_cast<unsigned char>(joined[joined.size() - 3]) >= 0xE0;
+      const bool wideAfter = static_cast<unsigned char>(line[indent]) >= 0xE0;
+      joined += (wideBefore && wideAfter ? "" : " ") + line.substr(indent) + "\n";
+      continue;
+    }
+    joined += line + "\n";
+  }
+  return joined;
+}
+
 TEST(InformationTest, VersionHelpAndEmptyList) {
   Bed bed;
   const ToolRun version = bed.RunTool({"--version"}, ErrorStream::kPipe);
@@ -1152,9 +1173,17 @@ TEST(InformationTest, VersionHelpAndEmptyList) {
   EXPECT_EQ(version.out, "tavi_marlo 1.0.0.1\n");
   const ToolRun help = bed.RunTool({"--help"}, ErrorStream::kPipe);
   EXPECT_EQ(help.status, 0);
+  // Within a terminal's 80 columns, whatever the language.
+  std::string::size_type start = 0;
+  for (auto end = help.out.find('\n'); end != std::string::npos; end = help.out.find('\n', start)) {
+    EXPECT_LE(cli::Columns(help.out.substr(start, end - start)), 80U)
+        << help.out.substr(start, end - start);
+    start = end + 1;
+  }
   for (const cli::StatusRow& row : cli::kStatusTable) {
-    EXPECT_TRUE(Contains(help.out, "  " + std::to_string(row.status) + "  " +
-                                       Said(cli::MeaningOf(row, terminal::kSystem))));
+    EXPECT_TRUE(Contains(Unwrapped(help.out), "  " + std::to_string(row.status) + "  " +
+                                                  Said(cli::MeaningOf(row, terminal::kSystem))))
+        << help.out;
   }
   const ToolRun list = bed.RunTool({"--list"}, ErrorStream::kPipe);
   EXPECT_EQ(list.status, 0);

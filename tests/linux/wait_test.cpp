@@ -41,8 +41,8 @@ constexpr std::size_t kImageBytes = 3 * kChunk + 123;
 
 // The texts as written: the test runs in the Chinese locale.
 constexpr char kWaiting[] =
-    "tavi_marlo：等待本工具的打印机（0525:A4A8）接上，并由内核的 usblp 驱动接管";
-constexpr char kStopped[] = "tavi_marlo：已停止等待打印机，什么也没有发送";
+    "tavi_marlo: 等待本工具的打印机（0525:A4A8）接上，并由内核的 usblp 驱动接管";
+constexpr char kStopped[] = "tavi_marlo: 已停止等待打印机，什么也没有发送";
 
 fake::Printer Ours(unsigned number) {
   return fake::Ours(number, "SIM000" + std::to_string(number));
@@ -97,13 +97,13 @@ const std::vector<ComingCase> kComing = {
     {"WithinALimit", {"--wait=60"}, std::string(kWaiting) + "，最多 60 秒", {0}, {}, {0}},
     {"ThePortNamed",
      {"--wait", "--port", "/dev/usb/lp1"},
-     "tavi_marlo：等待打印机 /dev/usb/lp1 接上，并由内核的 usblp 驱动接管",
+     "tavi_marlo: 等待打印机 /dev/usb/lp1 接上，并由内核的 usblp 驱动接管",
      {0},
      {1},
      {1}},
     {"AllThatCame",
      {"-w", "--all"},
-     "tavi_marlo：等待至少一台本工具的打印机（0525:A4A8）接上，并由内核的 usblp 驱动接管",
+     "tavi_marlo: 等待至少一台本工具的打印机（0525:A4A8）接上，并由内核的 usblp 驱动接管",
      {0, 1},
      {},
      {0, 1}},
@@ -269,7 +269,7 @@ TEST(UnheldTest, TheReasonIsToldOnceThenTheSendGoesWhenTheDriverTakesIt) {
   fake::Printer unheld = Ours(0);
   unheld.driver = "";
   bed.Add(unheld);
-  const std::string reason = "tavi_marlo：USB 设备 1-1（总线 001，设备 002） 是本工具的打印机";
+  const std::string reason = "tavi_marlo: USB 设备 1-1（总线 001，设备 002） 是本工具的打印机";
   // Held after three rescans.
   const std::vector<Step> steps = {
       {std::chrono::milliseconds(5000), [](Bed& on, pid_t) { on.Hold(0); }}};
