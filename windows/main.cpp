@@ -75,8 +75,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   wincli::CatchStopEvents(
       console,
-      cli::Format(cli::Tr("%s：%s"), kSystem.program,
-                  cli::Tr("收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。")) +
+      console.Said(cli::Tr("收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。")) +
           "\n");
   // The ways that wait for printers come with the arrival watch.
   const wincli::Waiting waiting;

@@ -187,7 +187,7 @@ int SendAll(Console& console, platform::Platform& os, const cli::Arguments& argu
   }
   const std::string summary = cli::AllSentText(arguments.dryRun, streams.size(), sent);
   if (status == cli::kSent) {
-    console.Tell(summary);
+    console.TellOfTheRun(summary);
   } else {
     console.ErrLine(summary);
   }
