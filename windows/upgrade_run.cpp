@@ -1,7 +1,5 @@
 #include "windows/upgrade_run.h"
 
-#include <new>
-
 #include "cli/text.h"
 #include "platform/forwarding_platform.h"
 #include "platform/read_only_file.h"
@@ -73,20 +71,12 @@ cli::Report ReportOf(const transfer::Result& result) {
 cli::Report RunUpgrade(platform::Platform& os, const std::string& path, Watcher& watcher,
                        const std::wstring& port, Mode mode) {
   Sink sink(watcher);
-  try {
-    const std::wstring firmwarePath = WideOf(path);
-    DryRun dryRun(os);
-    platform::Platform& seam =
-        mode == Mode::kDryRun ? static_cast<platform::Platform&>(dryRun) : os;
-    return ReportOf(port.empty() || firmwarePath.empty()
-                        ? transfer::Upgrade(seam, firmwarePath.c_str(), sink)
-                        : transfer::UpgradePort(seam, firmwarePath.c_str(), port.c_str(), sink));
-  } catch (const std::bad_alloc&) {
-    cli::Report report;
-    report.outcome = transfer::Outcome::kNoMemory;
-    report.message = Spoken(report.outcome);
-    return report;
-  }
+  const std::wstring firmwarePath = WideOf(path);
+  DryRun dryRun(os);
+  platform::Platform& seam = mode == Mode::kDryRun ? static_cast<platform::Platform&>(dryRun) : os;
+  return ReportOf(port.empty() || firmwarePath.empty()
+                      ? transfer::Upgrade(seam, firmwarePath.c_str(), sink)
+                      : transfer::UpgradePort(seam, firmwarePath.c_str(), port.c_str(), sink));
 }
 
 }  // namespace wincli
