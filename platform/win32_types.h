@@ -14,6 +14,8 @@
 #endif
 #include <windows.h>
 #include <setupapi.h>
+#include <winioctl.h>
+#include <usbprint.h>
 
 #else
 
@@ -99,6 +101,7 @@ constexpr DWORD ERROR_GEN_FAILURE = 31;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_LOCK_VIOLATION = 33;
 constexpr DWORD ERROR_HANDLE_EOF = 38;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
@@ -130,6 +133,9 @@ constexpr DWORD FILE_TYPE_UNKNOWN = 0;
 constexpr DWORD FILE_TYPE_DISK = 1;
 constexpr DWORD FILE_TYPE_CHAR = 2;
 constexpr DWORD FILE_TYPE_PIPE = 3;
+
+// The USB printing-support driver's control code for the printer's IEEE 1284 device id.
+constexpr DWORD IOCTL_USBPRINT_GET_1284_ID = 0x00220034;
 
 // Handle-like sentinels are not constant expressions in C++; the platform's headers use macros too.
 #define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002U)))

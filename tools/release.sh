@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds what ships and leaves it in dist/: the Windows program (the i686 build), the two Debian
-# packages (terminal and dialog) for each of amd64, arm64 and armhf, each lintian-clean, and
+# Builds what ships and leaves it in dist/: the Windows programs (the i686 builds of the dialog
+# and of the console program), the two Debian packages (terminal and dialog) for each of amd64,
+# arm64 and armhf, each lintian-clean, and
 # SHA256SUMS of them. All of them are reproducible: anyone can rebuild them from the same commit
 # and compare them with the sums (tests/linux/reproducible_packages.sh).
 #   tools/release.sh
-# Given a code-signing key, the Windows program is signed (tools/sign.sh) before its sum is taken:
+# Given a code-signing key, the Windows programs are signed (tools/sign.sh) before their sums are
+# taken:
 #   TAVI_SIGN_PKCS12=FILE TAVI_SIGN_PASS_FILE=FILE [TAVI_SIGN_TSA_URL=URL] tools/release.sh
 # Given the maintainer's OpenPGP key, the packages also make a signed apt repository, dist/apt/
 # (tools/apt-repo.sh):
@@ -49,13 +51,18 @@ done
 rm -rf "$dist"
 mkdir -p "$dist"
 cp "${debs[@]}" "$dist/"
-if [ -n "${TAVI_SIGN_PKCS12:-}" ]; then
-  "$root/tools/sign.sh" "$root/build/i686/tavi_marlo.exe" "$dist/tavi_marlo.exe"
-else
-  cp "$root/build/i686/tavi_marlo.exe" "$dist/"
-  echo "release: tavi_marlo.exe is not signed (no TAVI_SIGN_PKCS12 and TAVI_SIGN_PASS_FILE)"
-fi
-files=(tavi_marlo.exe)
+# shellcheck source=tools/facts.sh
+. "$root/tools/facts.sh"
+exes=(tavi_marlo.exe "$(fact CONSOLE_EXE)")
+for exe in "${exes[@]}"; do
+  if [ -n "${TAVI_SIGN_PKCS12:-}" ]; then
+    "$root/tools/sign.sh" "$root/build/i686/$exe" "$dist/$exe"
+  else
+    cp "$root/build/i686/$exe" "$dist/"
+    echo "release: $exe is not signed (no TAVI_SIGN_PKCS12 and TAVI_SIGN_PASS_FILE)"
+  fi
+done
+files=("${exes[@]}")
 for deb in "${debs[@]}"; do files+=("$(basename "$deb")"); done
 if [ -n "${TAVI_APT_KEY:-}" ]; then
   mkdir "$dist/apt"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/linux/serial_number.h"
+#include "platform/serial_number.h"
 
 namespace platform::linux_os {
 namespace {
@@ -132,8 +132,8 @@ std::optional<SysfsPrinter> ReadPrinter(const Roots& roots, const std::string& n
   printer.number = number;
   printer.devicePath = roots.dev + "/" + *devName;
   printer.instanceId = id;
-  printer.serial =
-      SerialNumber(Attribute(usbInterface, "ieee1284_id").value_or(""), serial.value_or(""));
+  printer.serial = platform::SerialNumber(Attribute(usbInterface, "ieee1284_id").value_or(""),
+                                          serial.value_or(""));
   printer.plug = usbInterface + "#" + Attribute(usbDevice, "devnum").value_or("");
   return printer;
 }
