@@ -1,6 +1,6 @@
 #include "windows/arrival_watch.h"
 
-namespace winconsole {
+namespace wincli {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"tavi_marlo arrivals";
@@ -83,4 +83,4 @@ std::vector<std::wstring> ArrivalWatch::TakeRemovals() {
   return removals;
 }
 
-}  // namespace winconsole
+}  // namespace wincli

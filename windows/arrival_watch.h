@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "windows/device_notice.h"
 
-namespace winconsole {
+namespace wincli {
 
 // How often the printers are listed afresh while waiting, whatever the notices say.
 inline constexpr DWORD kRescanMs = 2000;
@@ -64,4 +64,4 @@ class ArrivalWatch {
   std::vector<std::wstring> m_removals;
 };
 
-}  // namespace winconsole
+}  // namespace wincli

@@ -5,7 +5,7 @@
 
 #include "platform/usbprint.h"
 
-namespace winconsole {
+namespace wincli {
 
 InterfaceNotification::InterfaceNotification(platform::Platform& os, HWND window) : m_os(os) {
   DEV_BROADCAST_DEVICEINTERFACE_W filter = {};
@@ -38,4 +38,4 @@ DeviceChange ReadDeviceChange(WPARAM event, LPARAM data) {
   return change;
 }
 
-}  // namespace winconsole
+}  // namespace wincli

@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 
-namespace winconsole {
+namespace wincli {
 
 // The registration of `window` for the interfaces of the USB printer class, released with the
 // object. A system may refuse it, or hold it and still tell nothing (Wine): the waiter lists the
@@ -39,4 +39,4 @@ struct DeviceChange {
 // kind's.
 DeviceChange ReadDeviceChange(WPARAM event, LPARAM data);
 
-}  // namespace winconsole
+}  // namespace wincli

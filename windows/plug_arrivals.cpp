@@ -2,7 +2,7 @@
 
 #include "discovery/instance_id.h"
 
-namespace winconsole {
+namespace wincli {
 
 std::vector<std::string> PlugArrivals::Listed(const std::vector<ListedInterface>& printers) {
   std::map<std::wstring, Present> present;
@@ -28,4 +28,4 @@ void PlugArrivals::Gone(const std::wstring& devicePath) {
   }
 }
 
-}  // namespace winconsole
+}  // namespace wincli

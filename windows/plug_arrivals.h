@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace winconsole {
+namespace wincli {
 
 struct ListedInterface {
   std::wstring instanceId;
@@ -32,4 +32,4 @@ class PlugArrivals {
   unsigned long long m_arrivals = 0;
 };
 
-}  // namespace winconsole
+}  // namespace wincli

@@ -15,11 +15,11 @@ namespace {
 
 using discovery_test::kUsbPrint;
 using platform::memory::MemoryPlatform;
-using winconsole::DeviceChange;
-using winconsole::InterfaceNotification;
-using winconsole::ListedInterface;
-using winconsole::PlugArrivals;
-using winconsole::ReadDeviceChange;
+using wincli::DeviceChange;
+using wincli::InterfaceNotification;
+using wincli::ListedInterface;
+using wincli::PlugArrivals;
+using wincli::ReadDeviceChange;
 
 HWND AWindow() {
   static int window;
