@@ -77,6 +77,10 @@ class ForwardingPlatform : public Platform {
   }
   DWORD GetFileType(HANDLE file) override { return m_inner.GetFileType(file); }
   BOOL DrainDevice(HANDLE device) override { return m_inner.DrainDevice(device); }
+  BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                       DWORD* returned, OVERLAPPED* overlapped) override {
+    return m_inner.DeviceIoControl(device, code, in, inSize, out, outSize, returned, overlapped);
+  }
   BOOL CloseHandle(HANDLE handle) override { return m_inner.CloseHandle(handle); }
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                          wchar_t** filePart) override {

@@ -116,6 +116,14 @@ class Platform {
   // so under Wine a drain lasts at least that moment: the bytes taken then count as not all
   // sent. A transfer that failed while the device stayed is not seen here.
   virtual BOOL DrainDevice(HANDLE device) = 0;
+  // Synchronous: the device's answer to the control code, its bytes in `out` and their count in
+  // `returned` (set to 0 first). FALSE with the system's code when the handle's device does not
+  // take the code (ERROR_INVALID_FUNCTION, or ERROR_NOT_SUPPORTED; a file of a file system takes
+  // none of the printer's) or the answer does not fit `outSize` (ERROR_INSUFFICIENT_BUFFER). For
+  // IOCTL_USBPRINT_GET_1284_ID the answer is the printer's IEEE 1284 device id as it sends it:
+  // two bytes of length, most significant first, that count themselves, then "KEY:value;" pairs.
+  virtual BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out,
+                               DWORD outSize, DWORD* returned, OVERLAPPED* overlapped) = 0;
   virtual BOOL CloseHandle(HANDLE handle) = 0;
   // The full form of `name` into `capacity` characters: its length without the null. Too small a
   // buffer (or a null one) is left alone, and the result is the capacity needed, null included;

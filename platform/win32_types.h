@@ -15,6 +15,8 @@
 #include <windows.h>
 #include <dbt.h>
 #include <setupapi.h>
+#include <winioctl.h>
+#include <usbprint.h>
 
 #else
 
@@ -121,6 +123,7 @@ constexpr DWORD ERROR_GEN_FAILURE = 31;
 constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 constexpr DWORD ERROR_LOCK_VIOLATION = 33;
 constexpr DWORD ERROR_HANDLE_EOF = 38;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;
@@ -153,6 +156,9 @@ constexpr DWORD FILE_TYPE_UNKNOWN = 0;
 constexpr DWORD FILE_TYPE_DISK = 1;
 constexpr DWORD FILE_TYPE_CHAR = 2;
 constexpr DWORD FILE_TYPE_PIPE = 3;
+
+// The USB printing-support driver's control code for the printer's IEEE 1284 device id.
+constexpr DWORD IOCTL_USBPRINT_GET_1284_ID = 0x00220034;
 
 // Handle-like sentinels are not constant expressions in C++; the platform's headers use macros too.
 #define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002U)))

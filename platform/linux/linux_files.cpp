@@ -167,6 +167,15 @@ DWORD LinuxPlatform::GetFileType(HANDLE file) {
 
 BOOL LinuxPlatform::DrainDevice(HANDLE device) { return Descriptor(device) < 0 ? FALSE : TRUE; }
 
+BOOL LinuxPlatform::DeviceIoControl(HANDLE device, DWORD /*code*/, void* /*in*/, DWORD /*inSize*/,
+                                    void* /*out*/, DWORD /*outSize*/, DWORD* returned,
+                                    OVERLAPPED* /*overlapped*/) {
+  if (returned != nullptr) *returned = 0;
+  if (Descriptor(device) < 0) return FALSE;
+  m_lastError = ERROR_NOT_SUPPORTED;
+  return FALSE;
+}
+
 BOOL LinuxPlatform::CloseHandle(HANDLE handle) {
   const int fd = Descriptor(handle);
   if (fd < 0) return FALSE;

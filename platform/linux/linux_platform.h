@@ -59,6 +59,9 @@ class LinuxPlatform final : public SetupEmulation {
   // printer is gone, so nothing is queued when the last write returned. Only a handle that is not
   // open fails.
   BOOL DrainDevice(HANDLE device) override;
+  // The Linux lists read the device id from sysfs: no request is taken.
+  BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                       DWORD* returned, OVERLAPPED* overlapped) override;
   BOOL CloseHandle(HANDLE handle) override;
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                          wchar_t** filePart) override;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/linux/serial_number.h"
+#include "platform/serial_number.h"
 
 namespace platform::linux_os {
 namespace {
@@ -133,7 +133,7 @@ std::optional<SysfsPrinter> ReadPrinter(const Roots& roots, const std::string& n
   printer.devicePath = roots.dev + "/" + *devName;
   printer.instanceId = id;
   printer.serial =
-      SerialNumber(Attribute(usbInterface, "ieee1284_id").value_or(""), serial.value_or(""));
+      platform::SerialNumber(Attribute(usbInterface, "ieee1284_id").value_or(""), serial.value_or(""));
   printer.plug = usbInterface + "#" + Attribute(usbDevice, "devnum").value_or("");
   return printer;
 }

@@ -211,6 +211,36 @@ BOOL MemoryPlatform::DrainDevice(HANDLE device) {
   return FALSE;
 }
 
+BOOL MemoryPlatform::DeviceIoControl(HANDLE device, DWORD code, void* /*in*/, DWORD /*inSize*/,
+                                     void* out, DWORD outSize, DWORD* returned,
+                                     OVERLAPPED* overlapped) {
+  if (returned != nullptr) *returned = 0;
+  const OpenHandle* const opened = StreamOf(device);
+  if (opened == nullptr) return FALSE;
+  Note(L"DeviceIoControl " + opened->name);
+  if (returned == nullptr || overlapped != nullptr || (out == nullptr && outSize > 0)) {
+    lastError = ERROR_INVALID_PARAMETER;
+    return FALSE;
+  }
+  if (opened->device == nullptr || code != IOCTL_USBPRINT_GET_1284_ID ||
+      opened->device->ieee1284Id.empty()) {
+    lastError = ERROR_INVALID_FUNCTION;
+    return FALSE;
+  }
+  const std::string& id = opened->device->ieee1284Id;
+  const std::size_t length = id.size() + 2;
+  if (length > 0xFFFF || length > outSize) {
+    lastError = ERROR_INSUFFICIENT_BUFFER;
+    return FALSE;
+  }
+  auto* answer = static_cast<BYTE*>(out);
+  answer[0] = static_cast<BYTE>(length >> 8);
+  answer[1] = static_cast<BYTE>(length & 0xFF);
+  std::memcpy(answer + 2, id.data(), id.size());
+  *returned = static_cast<DWORD>(length);
+  return TRUE;
+}
+
 HANDLE MemoryPlatform::CreateMutexW(SECURITY_ATTRIBUTES* /*security*/, BOOL initialOwner,
                                     const wchar_t* name) {
   // Unnamed mutexes and ownership at creation are not needed by the tool.

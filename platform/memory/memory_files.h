@@ -5,9 +5,9 @@
 // compare without regard to case. Handles are distinct numbers, never reused; share modes are
 // honoured between the handles of this world.
 //
-// Opens, closes and drains go to the platform's journal as "CreateFileW <name>", "CreateFileW
-// <name> failed <code>", "CreateMutexW <name>", "CloseHandle <name>" and "DrainDevice <name>", a
-// file's name in its full form. Reads and writes do not (a transfer makes thousands): the file
+// Opens, closes, drains and control requests go to the platform's journal as "CreateFileW <name>",
+// "CreateFileW <name> failed <code>", "CreateMutexW <name>", "CloseHandle <name>", "DrainDevice
+// <name>" and "DeviceIoControl <name>", a file's name in its full form. Reads and writes do not (a transfer makes thousands): the file
 // and device records count them.
 #pragma once
 
@@ -67,6 +67,10 @@ struct MemoryDevice {
   // When not ERROR_SUCCESS, DrainDevice fails with it, as when the printer went away while the
   // last transfer was still queued in the host's driver.
   DWORD drainError = ERROR_SUCCESS;
+  // Its IEEE 1284 device id, the "KEY:value;" text that IOCTL_USBPRINT_GET_1284_ID answers
+  // behind its two bytes of length; empty: the device takes no such request
+  // (ERROR_INVALID_FUNCTION).
+  std::string ieee1284Id;
   // Compare what arrives with the synthetic stream instead of storing it, for streams too large
   // to keep.
   bool expectSynthetic = false;

@@ -88,6 +88,8 @@ class MemoryPlatform final : public SetupEmulation {
   BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size) override;
   DWORD GetFileType(HANDLE file) override;
   BOOL DrainDevice(HANDLE device) override;
+  BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                       DWORD* returned, OVERLAPPED* overlapped) override;
   BOOL CloseHandle(HANDLE handle) override;
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                          wchar_t** filePart) override;

@@ -88,6 +88,11 @@ class Win32 final : public Platform {
     ::Sleep(kLossReportMs);
     return NullWrite(device);
   }
+  BOOL DeviceIoControl(HANDLE device, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                       DWORD* returned, OVERLAPPED* overlapped) override {
+    if (returned != nullptr) *returned = 0;
+    return ::DeviceIoControl(device, code, in, inSize, out, outSize, returned, overlapped);
+  }
   BOOL CloseHandle(HANDLE handle) override { return ::CloseHandle(handle); }
   DWORD GetFullPathNameW(const wchar_t* name, DWORD capacity, wchar_t* buffer,
                          wchar_t** filePart) override {

@@ -27,7 +27,7 @@
 #include "discovery/setup_owners.h"
 #include "discovery/usbprint.h"
 #include "platform/linux/errno_map.h"
-#include "platform/linux/serial_number.h"
+#include "platform/serial_number.h"
 #include "platform/linux/utf8.h"
 #include "tests/linux/sysfs_tree.h"
 #include "tests/unit/test_support.h"
@@ -223,7 +223,7 @@ class SerialNumberTest : public ::testing::TestWithParam<SerialCase> {};
 
 TEST_P(SerialNumberTest, TheDeviceIdsSerialElseTheUsbOne) {
   const SerialCase& c = GetParam();
-  EXPECT_EQ(platform::linux_os::SerialNumber(c.deviceId, c.usbSerial), c.serial);
+  EXPECT_EQ(platform::SerialNumber(c.deviceId, c.usbSerial), c.serial);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sysfs, SerialNumberTest, ::testing::ValuesIn(kSerials),

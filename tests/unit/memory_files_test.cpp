@@ -2,7 +2,10 @@
 // that what the transfer tests prove of them holds on Windows too.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/memory/memory_platform.h"
+#include "platform/serial_number.h"
 
 namespace {
 
@@ -81,6 +84,74 @@ TEST(MemoryMutex, IsNoFile) {
 }
 
 // The last error starts poisoned, so a failing call that forgot to set it shows here.
+// The printer's device id comes as the printing-support driver answers it, behind its length, and
+// read back by the reader that the printer lists use; whatever takes no such request says so.
+TEST(MemoryDeviceId, AnswersAsThePrintingSupportDriver) {
+  MemoryPlatform os;
+  const std::string id = "MFG:Maker;MDL:Mini;SN:A1B2;";
+  os.files.AddDevice(L"\\\\?\\usb#ours").ieee1284Id = id;
+  os.files.AddDevice(L"\\\\?\\usb#silent");
+  os.files.AddFile(L"C:\\fw.acl", {1});
+
+  const struct {
+    const wchar_t* name;
+    DWORD code;
+    DWORD capacity;
+    DWORD error;  // ERROR_SUCCESS: answered
+  } cases[] = {
+      {L"\\\\?\\usb#ours", IOCTL_USBPRINT_GET_1284_ID, 256, ERROR_SUCCESS},
+      {L"\\\\?\\usb#ours", IOCTL_USBPRINT_GET_1284_ID, static_cast<DWORD>(id.size() + 1),
+       ERROR_INSUFFICIENT_BUFFER},
+      {L"\\\\?\\usb#ours", IOCTL_USBPRINT_GET_1284_ID + 4, 256, ERROR_INVALID_FUNCTION},
+      {L"\\\\?\\usb#silent", IOCTL_USBPRINT_GET_1284_ID, 256, ERROR_INVALID_FUNCTION},
+      {L"C:\\fw.acl", IOCTL_USBPRINT_GET_1284_ID, 256, ERROR_INVALID_FUNCTION},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.capacity);
+    const HANDLE handle = OpenForReading(os, c.name);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    BYTE answer[256] = {};
+    DWORD returned = 99;
+    const BOOL answered = os.DeviceIoControl(handle, c.code, nullptr, 0, answer, c.capacity,
+                                             &returned, nullptr);
+    if (c.error == ERROR_SUCCESS) {
+      ASSERT_TRUE(answered);
+      EXPECT_EQ(returned, id.size() + 2);
+      EXPECT_EQ(answer[0] * 256 + answer[1], static_cast<int>(id.size() + 2));
+      EXPECT_EQ(platform::DeviceIdOfAnswer(answer, returned), id);
+      EXPECT_EQ(platform::DeviceIdSerial(platform::DeviceIdOfAnswer(answer, returned)), "A1B2");
+    } else {
+      EXPECT_FALSE(answered);
+      EXPECT_EQ(returned, 0U);
+      EXPECT_EQ(os.lastError, c.error);
+    }
+    EXPECT_TRUE(os.CloseHandle(handle));
+  }
+  EXPECT_TRUE(os.AllReleased());
+}
+
+// The answer's text lies within its length and the bytes given, and ends at a null.
+TEST(DeviceIdAnswer, IsReadWithinItsLength) {
+  const struct {
+    std::string bytes;
+    std::string id;
+  } cases[] = {
+      {std::string("\0\x08SN:12;", 8), "SN:12;"},
+      {std::string("\0\x06SN:12;", 8), "SN:1"},           // the length ends it
+      {std::string("\0\x40SN:12;", 8), "SN:12;"},         // the answer ends it
+      {std::string("\0\x08SN\0" "2;", 8), "SN"},         // a null ends it
+      {std::string("\0\x01", 2), ""},                     // a length shorter than itself
+      {std::string("\x01", 1), ""},
+      {std::string(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(platform::DeviceIdOfAnswer(reinterpret_cast<const BYTE*>(c.bytes.data()),
+                                         static_cast<DWORD>(c.bytes.size())),
+              c.id);
+  }
+}
+
 TEST(MemoryLastError, EveryFailingCallSetsIt) {
   const struct {
     const char* name;

@@ -1,9 +1,9 @@
-#include "platform/linux/serial_number.h"
+#include "platform/serial_number.h"
 
 #include <cctype>
 #include <cstring>
 
-namespace platform::linux_os {
+namespace platform {
 namespace {
 
 // The keys printers give their serial number under.
@@ -53,4 +53,13 @@ std::string SerialNumber(const std::string& deviceId, const std::string& usbSeri
   return serial.empty() ? Trimmed(usbSerial) : serial;
 }
 
-}  // namespace platform::linux_os
+std::string DeviceIdOfAnswer(const BYTE* answer, DWORD count) {
+  if (answer == nullptr || count < 2) return "";
+  const std::size_t length = (static_cast<std::size_t>(answer[0]) << 8) | answer[1];
+  const std::size_t end = length < count ? length : count;
+  std::string id;
+  for (std::size_t i = 2; i < end && answer[i] != 0; ++i) id += static_cast<char>(answer[i]);
+  return id;
+}
+
+}  // namespace platform
