@@ -46,8 +46,8 @@ void BusyState::Show(std::uint64_t sent, std::uint64_t total) {
   const unsigned percent = static_cast<unsigned>(sent * 100 / total);
   constexpr double kMiB = 1024.0 * 1024.0;
   const std::string figures =
-      language::Format(language::Tr("正在发送 %u%%（%.1f / %.1f MiB）"), percent,
-                       static_cast<double>(sent) / kMiB, static_cast<double>(total) / kMiB);
+      cli::Format(cli::Tr("正在发送 %u%%（%.1f / %.1f MiB）"), percent,
+                  static_cast<double>(sent) / kMiB, static_cast<double>(total) / kMiB);
   gtk_window_set_title(m_window.Window(), (m_layout.caption + " — " + figures).c_str());
   if (m_status != nullptr) gtk_label_set_text(GTK_LABEL(m_status), figures.c_str());
 }

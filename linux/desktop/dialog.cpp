@@ -110,7 +110,7 @@ void Dialog::Confirm() {
 void Dialog::Finished() {
   g_source_remove(m_progressTimer);
   m_progressTimer = 0;
-  const runner::Report& report = m_run->Result();
+  const cli::Report& report = m_run->Result();
   ShowOutcomeBox(m_window.Window(), report.outcome, report.message);
   m_run.reset();
   m_busy.Leave();

@@ -83,10 +83,10 @@ bool LayoutOfTemplate(const pe::DialogTemplate& dialog, BaseUnits base, Layout& 
 }
 
 void WordLayout(Layout& layout) {
-  layout.caption = language::Tr(layout.caption.c_str());
+  layout.caption = cli::Tr(layout.caption.c_str());
   for (Control& control : layout.controls) {
     // An empty text is no text to look up: it would find the catalogue's header.
-    if (!control.text.empty()) control.text = language::Tr(control.text.c_str());
+    if (!control.text.empty()) control.text = cli::Tr(control.text.c_str());
   }
 }
 

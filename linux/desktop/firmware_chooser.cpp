@@ -9,7 +9,7 @@
 namespace desktop {
 namespace {
 
-using language::Tr;
+using cli::Tr;
 using platform::linux_os::Utf8FromWide;
 
 }  // namespace

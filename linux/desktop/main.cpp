@@ -16,8 +16,8 @@ bool Is(const char* argument, const char* shortName, const char* longName) {
 
 void TellUsage(std::FILE* stream) {
   std::fprintf(stream,
-               language::Tr("用法：%s [-v | --verbose]   （在桌面上打开升级对话框）\n"
-                            "      %s --help | --version\n"),
+               cli::Tr("用法：%s [-v | --verbose]   （在桌面上打开升级对话框）\n"
+                       "      %s --help | --version\n"),
                TAVI_DIALOG_PROGRAM, TAVI_DIALOG_PROGRAM);
 }
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!desktop::OpenDisplay(&argc, &argv)) {
-    std::fprintf(stderr, "%s: %s\n", TAVI_DIALOG_PROGRAM, language::Tr("没有可显示对话框的桌面"));
+    std::fprintf(stderr, "%s: %s\n", TAVI_DIALOG_PROGRAM, cli::Tr("没有可显示对话框的桌面"));
     return 1;
   }
   bool verbose = false;

@@ -32,7 +32,7 @@ void ShowOutcomeBox(GtkWindow* parent, transfer::Outcome outcome, const std::str
   gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box), icon);
   G_GNUC_END_IGNORE_DEPRECATIONS
   // The dialog's own confirm button's text.
-  gtk_dialog_add_button(GTK_DIALOG(box), language::Tr("确定"), GTK_RESPONSE_OK);
+  gtk_dialog_add_button(GTK_DIALOG(box), cli::Tr("确定"), GTK_RESPONSE_OK);
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
   gtk_window_set_title(GTK_WINDOW(box), kAppTitle);
   gtk_dialog_run(GTK_DIALOG(box));

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +12,8 @@ namespace language {
 namespace {
 
 bool speaksSource = true;
+
+const char* CatalogueLookup(const char* text) { return dgettext(kDomain, text); }
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -88,6 +88,7 @@ void SpeakUsersLanguage(const std::string& folder) {
 
 void Speak(const std::string& folder, const std::string& name) {
   speaksSource = name == kSource;
+  cli::SetLookup(speaksSource ? nullptr : CatalogueLookup);
   if (speaksSource) return;
   bindtextdomain(kDomain, folder.c_str());
   bind_textdomain_codeset(kDomain, "UTF-8");
@@ -99,20 +100,5 @@ void Speak(const std::string& folder, const std::string& name) {
 }
 
 bool SpeaksSource() { return speaksSource; }
-
-const char* Tr(const char* text) { return speaksSource ? text : dgettext(kDomain, text); }
-
-std::string Format(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  va_list again;
-  va_copy(again, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, arguments);
-  va_end(arguments);
-  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(&text[0], text.size() + 1, format, again);
-  va_end(again);
-  return text;
-}
 
 }  // namespace language

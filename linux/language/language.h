@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/text.h"
+
 namespace language {
 
 // The name of the one catalogue (gettext's text domain) of both programs.
@@ -34,19 +36,12 @@ std::string Choose(const Wishes& wishes, const std::function<bool(const std::str
 // PREFIX/share/locale.
 std::string CatalogueFolder();
 
-// Speaks what Choose gives for this process's environment; once at start, before any thread.
+// Speaks what Choose gives for this process's environment, the lookup of the shared texts (cli::Tr)
+// in its catalogue; once at start, before any thread.
 void SpeakUsersLanguage(const std::string& folder);
 // Speaks `name` (a catalogue, or kSource), whatever the locale: for a tool that writes each.
 void Speak(const std::string& folder, const std::string& name);
 
 bool SpeaksSource();
-
-// `text` in the language spoken. Texts are marked for the catalogues' template by the call (Tr)
-// or, where a table keeps them to be looked up later, by N_.
-const char* Tr(const char* text) __attribute__((format_arg(1)));
-constexpr const char* N_(const char* text) { return text; }
-
-// printf's formatting into a string, for a looked-up text with its values: Format(Tr("...%s"), x).
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace language

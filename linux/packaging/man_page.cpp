@@ -10,17 +10,18 @@
 #include <fstream>
 #include <string>
 
-#include "linux/terminal/arguments.h"
-#include "linux/terminal/exit_status.h"
-#include "linux/terminal/result_json.h"
-#include "linux/terminal/station_json.h"
+#include "cli/options.h"
+#include "cli/exit_status.h"
+#include "cli/result_json.h"
+#include "cli/station_json.h"
 #include "linux/language/language.h"
+#include "linux/terminal/system_facts.h"
 
 namespace {
 
-using language::Format;
-using language::N_;
-using language::Tr;
+using cli::Format;
+using cli::N_;
+using cli::Tr;
 using terminal::kProgram;
 
 // Roff text: backslashes and minus signs escaped, no line starting as a request, and, unless
@@ -49,15 +50,15 @@ std::string Roff(const std::string& text, bool plain = false) {
   return out;
 }
 
-const terminal::OptionRow* Option(const char* longName) {
-  for (const terminal::OptionRow& row : terminal::kOptionTable) {
+const cli::OptionRow* Option(const char* longName) {
+  for (const cli::OptionRow& row : cli::kOptionTable) {
     if (std::strcmp(row.longName, longName) == 0) return &row;
   }
   return nullptr;
 }
 
 // An option's paragraph: its names in bold, the name of its value, if it takes one, in italics.
-std::string OptionItem(const terminal::OptionRow& row, bool withShortName) {
+std::string OptionItem(const cli::OptionRow& row, bool withShortName) {
   std::string item = ".TP\n";
   if (withShortName) item += "\\fB" + Roff(row.shortName) + "\\fR, ";
   item += "\\fB" + Roff(row.longName) + "\\fR";
@@ -66,16 +67,16 @@ std::string OptionItem(const terminal::OptionRow& row, bool withShortName) {
   } else if (row.argument != nullptr) {
     item += " \\fI" + Roff(Tr(row.argument)) + "\\fR";
   }
-  return item + "\n" + Roff(Tr(row.meaning)) + "\n";
+  return item + "\n" + Roff(Tr(cli::MeaningOf(row, terminal::kSystem))) + "\n";
 }
 
 std::string Section(const char* title) { return ".SH " + Roff(Tr(title), true) + "\n"; }
 
 // A JSON object's names, a paragraph each.
 template <std::size_t count>
-std::string Names(const terminal::ResultName (&names)[count]) {
+std::string Names(const cli::ResultName (&names)[count]) {
   std::string list;
-  for (const terminal::ResultName& row : names) {
+  for (const cli::ResultName& row : names) {
     list += ".TP\n.B " + Roff(row.name) + "\n" + Roff(Tr(row.meaning)) + "\n";
   }
   return list;
@@ -94,35 +95,38 @@ std::string TerminalPage(const std::string& summary) {
   std::string page = Heading(kProgram, summary);
   page += Section(N_("概要"));
   bool first = true;
-  for (const char* form : terminal::kSynopsis) {
+  for (const char* form : cli::Synopsis(terminal::kSystem)) {
     if (!first) page += ".br\n";
     page += ".B " + Roff(kProgram) + "\n" + Roff(Tr(form)) + "\n";
     first = false;
   }
-  page += Section(N_("描述")) + Roff(terminal::Description()) + "\n.PP\n" +
-          Roff(Tr(terminal::kStopNote)) + "\n";
+  page += Section(N_("描述")) + Roff(cli::Description(terminal::kSystem)) + "\n.PP\n" +
+          Roff(Tr(cli::kStopNote)) + "\n";
   page += Section(N_("选项"));
-  for (const terminal::OptionRow& row : terminal::kOptionTable) {
+  for (const cli::OptionRow& row : cli::kOptionTable) {
     page += OptionItem(row, true);
   }
   page += Section(N_("退出状态"));
-  for (const terminal::StatusRow& row : terminal::kStatusTable) {
-    page += ".TP\n.B " + std::to_string(row.status) + "\n" + Roff(Tr(row.meaning)) + "\n";
+  for (const cli::StatusRow& row : cli::kStatusTable) {
+    page += ".TP\n.B " + std::to_string(row.status) + "\n" +
+            Roff(Tr(cli::MeaningOf(row, terminal::kSystem))) + "\n";
   }
-  page += Section(N_("JSON 输出")) + Roff(Tr(terminal::kJsonNote)) + "\n";
-  page += Names(terminal::kResultNames);
+  page += Section(N_("JSON 输出")) + Roff(Tr(cli::kJsonNote)) + "\n";
+  page += Names(cli::kResultNames);
   page += ".PP\n" + Roff(Tr("outcome 的词，以及各自的退出状态：")) + "\n";
-  for (const terminal::EndingRow& row : terminal::kEndingTable) {
+  for (const cli::EndingRow& row : cli::kEndingTable) {
     page += ".TP\n.B " + Roff(row.word) + "\n" +
-            Roff(Format(Tr("%s（退出状态 %d）"), Tr(row.meaning), static_cast<int>(row.status))) +
+            Roff(Format(Tr("%s（退出状态 %d）"), Tr(cli::MeaningOf(row, terminal::kSystem)),
+                        static_cast<int>(row.status))) +
             "\n";
   }
-  page += Section(N_("工作站")) + Roff(Tr(terminal::kStationNote)) + "\n";
-  page += ".PP\n" + Roff(Tr("waiting 对象的名字：")) + "\n" + Names(terminal::kWaitingNames);
-  page += ".PP\n" + Roff(Tr("summary 对象的名字：")) + "\n" + Names(terminal::kSummaryNames);
+  page += Section(N_("工作站")) + Roff(Tr(terminal::kSystem.stationNote)) + "\n";
+  page += ".PP\n" + Roff(Tr("waiting 对象的名字：")) + "\n" + Names(cli::kWaitingNames);
+  page += ".PP\n" + Roff(Tr("summary 对象的名字：")) + "\n" + Names(cli::kSummaryNames);
   page += ".PP\n" + Roff(Tr("end 的词：")) + "\n";
-  for (const terminal::StationEndRow& row : terminal::kStationEndTable) {
-    page += ".TP\n.B " + Roff(row.word) + "\n" + Roff(Tr(row.meaning)) + "\n";
+  for (const cli::StationEndRow& row : cli::kStationEndTable) {
+    page += ".TP\n.B " + Roff(row.word) + "\n" + Roff(Tr(cli::MeaningOf(row, terminal::kSystem))) +
+            "\n";
   }
   page += Section(N_("参见")) + ".BR " + Roff(TAVI_DIALOG_PROGRAM) + " (1)\n";
   return page;
@@ -130,13 +134,13 @@ std::string TerminalPage(const std::string& summary) {
 
 // The dialog program takes the terminal program's --verbose, and --version alone.
 std::string DialogPage(const std::string& summary) {
-  const terminal::OptionRow* verbose = Option("--verbose");
-  const terminal::OptionRow* version = Option("--version");
+  const cli::OptionRow* verbose = Option("--verbose");
+  const cli::OptionRow* version = Option("--version");
   if (verbose == nullptr || version == nullptr) return "";
   std::string page = Heading(TAVI_DIALOG_PROGRAM, summary);
   page += Section(N_("概要")) + ".B " + Roff(TAVI_DIALOG_PROGRAM) + "\n[" +
           Roff(verbose->shortName) + "]\n";
-  page += Section(N_("描述")) + Roff(terminal::Description()) + "\n.PP\n" +
+  page += Section(N_("描述")) + Roff(cli::Description(terminal::kSystem)) + "\n.PP\n" +
           Roff(Format(Tr("在桌面上打开升级对话框；%s 不带文件时也会打开它。"), kProgram)) + "\n";
   page += Section(N_("选项"));
   page += OptionItem(*verbose, true) + OptionItem(*version, false);
@@ -149,7 +153,7 @@ std::string Completion() {
   // The options whose value is the next word: after one, the shell's file names. An optional
   // value is joined to its option, so the word after one is a file.
   std::string valued;
-  for (const terminal::OptionRow& row : terminal::kOptionTable) {
+  for (const cli::OptionRow& row : cli::kOptionTable) {
     words += std::string(words.empty() ? "" : " ") + row.shortName + " " + row.longName;
     if (row.argument != nullptr && !row.argumentOptional) {
       valued += std::string(valued.empty() ? "" : " | ") + row.shortName + " | " + row.longName;

@@ -36,7 +36,7 @@ BackgroundSend::~BackgroundSend() {
   if (m_worker.joinable()) m_worker.join();
 }
 
-const Report& BackgroundSend::Result() {
+const cli::Report& BackgroundSend::Result() {
   if (m_worker.joinable()) m_worker.join();
   return m_report;
 }

@@ -28,7 +28,7 @@ class BackgroundSend {
   std::uint64_t Total() const { return m_total.load(); }
   bool Done() const { return m_done.load(); }
   // How the command ended; waits for the worker first.
-  const Report& Result();
+  const cli::Report& Result();
 
  private:
   class Follower;
@@ -36,7 +36,7 @@ class BackgroundSend {
   std::atomic<std::uint64_t> m_sent{0};
   std::atomic<std::uint64_t> m_total{0};
   std::atomic<bool> m_done{false};
-  Report m_report;  // the worker's until it has ended
+  cli::Report m_report;  // the worker's until it has ended
   std::thread m_worker;
 };
 

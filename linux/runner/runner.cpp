@@ -18,12 +18,12 @@ using platform::linux_os::WideFromUtf8;
 
 // The file error's own pieces in the language spoken.
 std::wstring Worded(const wchar_t* piece) {
-  return WideFromUtf8(language::Tr(Utf8FromWide(piece).c_str()));
+  return WideFromUtf8(cli::Tr(Utf8FromWide(piece).c_str()));
 }
 
 // The outcome's message in the language spoken.
 std::string Spoken(transfer::Outcome outcome) {
-  return language::Tr(Utf8FromWide(transfer::MessageOf(outcome)).c_str());
+  return cli::Tr(Utf8FromWide(transfer::MessageOf(outcome)).c_str());
 }
 
 // The front end follows the send; how it ended is the command's result.
@@ -52,8 +52,8 @@ class DryRun final : public platform::ForwardingPlatform {
   BOOL DrainDevice(HANDLE /*device*/) override { return TRUE; }
 };
 
-Report ReportOf(const transfer::Result& result) {
-  Report report;
+cli::Report ReportOf(const transfer::Result& result) {
+  cli::Report report;
   report.outcome = result.outcome;
   report.sent = result.sent;
   report.total = result.total;
@@ -76,8 +76,8 @@ Report ReportOf(const transfer::Result& result) {
 
 }  // namespace
 
-Report RunUpgrade(platform::linux_os::LinuxPlatform& os, const std::string& path, Watcher& watcher,
-                  const std::wstring& port, Mode mode) {
+cli::Report RunUpgrade(platform::linux_os::LinuxPlatform& os, const std::string& path,
+                       Watcher& watcher, const std::wstring& port, Mode mode) {
   Sink sink(watcher);
   try {
     const platform::linux_os::PrinterSnapshot snapshot(os.Printers());
@@ -89,7 +89,7 @@ Report RunUpgrade(platform::linux_os::LinuxPlatform& os, const std::string& path
                         ? transfer::Upgrade(seam, firmwarePath.c_str(), sink)
                         : transfer::UpgradePort(seam, firmwarePath.c_str(), port.c_str(), sink));
   } catch (const std::bad_alloc&) {
-    Report report;
+    cli::Report report;
     report.outcome = transfer::Outcome::kNoMemory;
     report.message = Spoken(report.outcome);
     return report;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/report.h"
 #include "platform/linux/linux_platform.h"
 #include "transfer/outcome.h"
 
@@ -24,18 +25,6 @@ class Watcher {
   virtual bool StopRequested() { return false; }
 };
 
-struct Report {
-  transfer::Outcome outcome = transfer::Outcome::kNoFile;
-  std::string message;  // UTF-8, in the language spoken: the outcome's message, or the file error's
-  // For kDeviceNotOpened and kFileNotOpened: the errno of the open that failed and the name it
-  // was given (0 and empty when the open was refused before the system was asked).
-  int openError = 0;
-  std::string openedName;
-  // How far the send came.
-  std::uint64_t sent = 0;
-  std::uint64_t total = 0;
-};
-
 // What a run does with the printer. A dry run resolves all that a send does, in its order (the
 // printer's lock and node, the file opened and read chunk by chunk to its end, its length, the
 // buffer), but takes each write as written without it reaching the printer, so that it ends as
@@ -47,7 +36,8 @@ enum class Mode { kSend, kDryRun };
 // those of the wanted identifiers. The send goes over one listing of the printers: the snapshot
 // the caller holds on `os`, or one of its own. Several may run at once, each on a thread and over
 // a platform object of its own.
-Report RunUpgrade(platform::linux_os::LinuxPlatform& os, const std::string& path, Watcher& watcher,
-                  const std::wstring& port = std::wstring(), Mode mode = Mode::kSend);
+cli::Report RunUpgrade(platform::linux_os::LinuxPlatform& os, const std::string& path,
+                       Watcher& watcher, const std::wstring& port = std::wstring(),
+                       Mode mode = Mode::kSend);
 
 }  // namespace runner

@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "linux/language/language.h"
-#include "linux/terminal/arguments.h"
+#include "cli/options.h"
+#include "linux/terminal/system_facts.h"
 
 namespace terminal {
 
@@ -34,7 +35,7 @@ bool Console::Out(const std::string& text) {
   const int error = errno;
   if (!m_outFailed) {
     ErrLine(std::string(kProgram) + ": " +
-            language::Format(language::Tr("标准输出无法写入：%s"), std::strerror(error)));
+            cli::Format(cli::Tr("标准输出无法写入：%s"), std::strerror(error)));
   }
   m_outFailed = true;
   return false;

@@ -5,31 +5,25 @@
 
 #include <string>
 
+#include "cli/output.h"
+
 namespace terminal {
 
-class Console {
+class Console final : public cli::Output {
  public:
   // Ignores SIGPIPE for this process (a program it starts gets the default back).
   Console();
 
   // False when standard output did not take all of it; the first such failure is said on
   // standard error, where that can still be written.
-  bool Out(const std::string& text);
-  bool OutLine(const std::string& text) { return Out(text + "\n"); }
-  bool Err(const std::string& text);
-  bool ErrLine(const std::string& text) { return Err(text + "\n"); }
-
-  // A line for the person at the terminal: on standard output, or on standard error once standard
-  // output is kept for JSON.
-  bool Tell(const std::string& line) { return m_outIsJson ? ErrLine(line) : OutLine(line); }
-  void KeepOutForJson() { m_outIsJson = true; }
+  bool Out(const std::string& text) override;
+  bool Err(const std::string& text) override;
 
   // True once a write to standard output has failed.
   bool OutFailed() const { return m_outFailed; }
 
  private:
   bool m_outFailed = false;
-  bool m_outIsJson = false;
 };
 
 // Writes all of `text` to `fd`, going on after interruptions and partial writes; false (errno

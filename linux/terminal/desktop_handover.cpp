@@ -9,8 +9,9 @@
 #include <string>
 
 #include "linux/language/language.h"
-#include "linux/terminal/arguments.h"
-#include "linux/terminal/exit_status.h"
+#include "cli/options.h"
+#include "cli/exit_status.h"
+#include "linux/terminal/system_facts.h"
 
 namespace terminal {
 namespace {
@@ -42,13 +43,13 @@ int OpenDialog(Console& console, bool verbose) {
     const char* argv[] = {dialog.c_str(), verbose ? "--verbose" : nullptr, nullptr};
     execv(dialog.c_str(), const_cast<char* const*>(argv));
     console.ErrLine(std::string(kProgram) + ": " + dialog + ": " + std::strerror(errno));
-    return kInternalError;
+    return cli::kInternalError;
   }
   console.ErrLine(std::string(kProgram) + ": " +
-                  language::Format(language::Tr("没有给出固件文件；桌面上的升级对话框由软件包 %s "
-                                                "提供（sudo apt install %s）"),
-                                   TAVI_DIALOG_PACKAGE, TAVI_DIALOG_PACKAGE));
-  return kUsage;
+                  cli::Format(cli::Tr("没有给出固件文件；桌面上的升级对话框由软件包 %s "
+                                      "提供（sudo apt install %s）"),
+                              TAVI_DIALOG_PACKAGE, TAVI_DIALOG_PACKAGE));
+  return cli::kUsage;
 }
 
 }  // namespace terminal

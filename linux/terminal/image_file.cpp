@@ -23,8 +23,7 @@ int ImageOpenError(const std::string& path) {
 }
 
 std::string EmptyImageMessage(const std::string& path) {
-  return language::Format(language::Tr("%s：固件文件是空的（0 字节），没有可发送的内容"),
-                          path.c_str());
+  return cli::Format(cli::Tr("%s：固件文件是空的（0 字节），没有可发送的内容"), path.c_str());
 }
 
 }  // namespace terminal

@@ -4,17 +4,18 @@
 
 #include "facts/facts.h"
 #include "linux/language/language.h"
-#include "linux/terminal/report_wording.h"
+#include "linux/terminal/printer_wording.h"
 #include "platform/linux/utf8.h"
+#include "linux/terminal/system_facts.h"
 
 namespace terminal {
 namespace {
 
-using language::Format;
-using language::Tr;
+using cli::Format;
+using cli::Tr;
 using platform::linux_os::Utf8FromWide;
 
-const Printer* ByPort(Console& console, const Arguments& arguments,
+const Printer* ByPort(Console& console, const cli::Arguments& arguments,
                       const std::vector<Printer>& printers) {
   const Printer* chosen = PrinterNamed(printers, arguments.port);
   if (chosen != nullptr && chosen->ours) return chosen;
@@ -58,7 +59,7 @@ const Printer* FirstHeldOfOurs(const std::vector<Printer>& printers) {
   return nullptr;
 }
 
-const Printer* ChoosePrinter(Console& console, const Arguments& arguments,
+const Printer* ChoosePrinter(Console& console, const cli::Arguments& arguments,
                              const std::vector<Printer>& printers) {
   return arguments.portGiven ? ByPort(console, arguments, printers)
                              : FirstOfOurs(console, printers);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "linux/terminal/arguments.h"
+#include "cli/options.h"
 #include "linux/terminal/console.h"
 #include "linux/terminal/printer_list.h"
 
@@ -15,7 +15,7 @@ namespace terminal {
 // lookup takes it: that one ends the choice, whether it can be sent to or not; it is named on
 // stderr when there are several to choose from. Null when there is none to send to, once the user
 // was told why.
-const Printer* ChoosePrinter(Console& console, const Arguments& arguments,
+const Printer* ChoosePrinter(Console& console, const cli::Arguments& arguments,
                              const std::vector<Printer>& printers);
 
 // The printer that ends the choice without --port: the first of this tool's identifiers that the

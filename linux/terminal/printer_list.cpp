@@ -9,16 +9,16 @@
 #include "discovery/setup_owners.h"
 #include "discovery/usbprint.h"
 #include "linux/language/language.h"
-#include "linux/terminal/json_text.h"
+#include "cli/json_text.h"
 #include "platform/linux/utf8.h"
 #include "transfer/printer_ids.h"
 
 namespace terminal {
 namespace {
 
-using language::Format;
-using language::N_;
-using language::Tr;
+using cli::Format;
+using cli::N_;
+using cli::Tr;
 using platform::linux_os::UnheldPrinter;
 using platform::linux_os::Utf8FromWide;
 using platform::linux_os::WideFromUtf8;
@@ -37,14 +37,6 @@ std::wstring InterfacePath(platform::Platform& os, HDEVINFO set, SP_DEVINFO_DATA
 
 std::string Or(const std::wstring& text, const char* absent) {
   return text.empty() ? absent : Utf8FromWide(text.c_str());
-}
-
-std::string JsonTextOrNull(const std::wstring& text) {
-  return text.empty() ? "null" : JsonText(Utf8FromWide(text.c_str()));
-}
-
-std::string JsonTextOrNull(const std::string& text) {
-  return text.empty() ? "null" : JsonText(text);
 }
 
 }  // namespace
@@ -137,31 +129,31 @@ std::string ListText(const std::vector<Printer>& printers) {
 }
 
 std::string ListJson(const std::vector<Printer>& printers) {
-  std::string json = "{\"printers\": [";
-  bool first = true;
+  std::vector<cli::ListedPrinter> listed;
   for (const Printer& printer : printers) {
-    json += first ? "\n  {" : ",\n  {";
-    first = false;
-    json += "\"port\": " + JsonTextOrNull(printer.port);
-    json += ", \"vendor\": " + JsonTextOrNull(printer.vendor);
-    json += ", \"product\": " + JsonTextOrNull(printer.product);
-    json += ", \"node\": " + JsonTextOrNull(printer.node);
-    json += ", \"instance_id\": " + JsonTextOrNull(printer.instanceId);
-    json += ", \"serial\": " + JsonTextOrNull(printer.serial);
-    json += std::string(", \"ours\": ") + (printer.ours ? "true" : "false");
-    json += std::string(", \"reachable\": ") + (printer.reachable ? "true" : "false");
+    cli::ListedPrinter entry{FieldsOf(printer), {}};
     if (!printer.unheld.name.empty()) {
       const UnheldPrinter& unheld = printer.unheld;
-      json += ", \"sysfs_name\": " + JsonText(unheld.name);
-      json += ", \"bus\": " + std::to_string(unheld.bus);
-      json += ", \"device\": " + std::to_string(unheld.device);
-      json += ", \"interface\": " + JsonTextOrNull(unheld.printerInterface);
-      json += ", \"driver\": " + JsonTextOrNull(unheld.driver);
+      entry.more = {{"sysfs_name", cli::JsonText(unheld.name)},
+                    {"bus", std::to_string(unheld.bus)},
+                    {"device", std::to_string(unheld.device)},
+                    {"interface", cli::JsonTextOrNull(unheld.printerInterface)},
+                    {"driver", cli::JsonTextOrNull(unheld.driver)}};
     }
-    json += "}";
+    listed.push_back(std::move(entry));
   }
-  json += printers.empty() ? "]}\n" : "\n]}\n";
-  return json;
+  return cli::ListJson(listed);
+}
+
+cli::PrinterFields FieldsOf(const Printer& printer) {
+  return {Utf8FromWide(printer.port.c_str()),
+          Utf8FromWide(printer.vendor.c_str()),
+          Utf8FromWide(printer.product.c_str()),
+          Utf8FromWide(printer.node.c_str()),
+          Utf8FromWide(printer.instanceId.c_str()),
+          printer.serial,
+          printer.ours,
+          printer.reachable};
 }
 
 std::string UnheldReason(const UnheldPrinter& printer) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/result_json.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/sysfs_printers.h"
 #include "platform/platform.h"
@@ -47,6 +48,9 @@ std::string ListJson(const std::vector<Printer>& printers);
 
 // Why a device of this tool's identifiers cannot be used, and what to do: one line.
 std::string UnheldReason(const platform::linux_os::UnheldPrinter& printer);
+
+// What a result says of `printer`.
+cli::PrinterFields FieldsOf(const Printer& printer);
 
 // How a printer is named to the user: its port name and node, "USB001 (/dev/usb/lp1)".
 std::string Named(const Printer& printer);

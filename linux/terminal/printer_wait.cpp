@@ -8,23 +8,24 @@
 #include "facts/facts.h"
 #include "linux/language/language.h"
 #include "linux/runner/runner.h"
-#include "linux/terminal/exit_status.h"
+#include "cli/exit_status.h"
 #include "linux/terminal/image_file.h"
 #include "linux/terminal/printer_choice.h"
 #include "linux/terminal/printer_list.h"
-#include "linux/terminal/report_wording.h"
-#include "linux/terminal/result_json.h"
+#include "linux/terminal/printer_wording.h"
+#include "cli/result_json.h"
 #include "linux/terminal/stop_signals.h"
 #include "linux/terminal/unheld_notice.h"
 #include "platform/linux/printer_watch.h"
 #include "platform/linux/utf8.h"
 #include "transfer/outcome.h"
+#include "linux/terminal/system_facts.h"
 
 namespace terminal {
 namespace {
 
-using language::Format;
-using language::Tr;
+using cli::Format;
+using cli::Tr;
 using platform::linux_os::NodeSettling;
 using platform::linux_os::Utf8FromWide;
 using std::chrono::steady_clock;
@@ -35,7 +36,7 @@ enum class Readiness {
   kSettling,  // there is, but a node of it is in its first moments: look again soon
 };
 
-Readiness Ready(const std::vector<Printer>& printers, const Arguments& arguments,
+Readiness Ready(const std::vector<Printer>& printers, const cli::Arguments& arguments,
                 NodeSettling& settling) {
   std::vector<const Printer*> targets;
   if (arguments.portGiven) {
@@ -59,7 +60,7 @@ Readiness Ready(const std::vector<Printer>& printers, const Arguments& arguments
   return settled ? Readiness::kReady : Readiness::kSettling;
 }
 
-std::string WaitingLine(const Arguments& arguments) {
+std::string WaitingLine(const cli::Arguments& arguments) {
   std::string line = std::string(kProgram) + ": ";
   if (arguments.portGiven) {
     line += Format(Tr("等待打印机 %s 接上，并由内核的 usblp 驱动接管"), arguments.port.c_str());
@@ -78,18 +79,18 @@ std::string WaitingLine(const Arguments& arguments) {
 
 std::optional<int> WaitForPrinter(Console& console, platform::linux_os::LinuxPlatform& os,
                                   const platform::linux_os::Roots& roots,
-                                  const Arguments& arguments) {
+                                  const cli::Arguments& arguments) {
   // A file that does not open would end the send whatever comes: told now, as the send tells it.
   if (const int error = ImageOpenError(arguments.file); error != 0) {
-    runner::Report report;
+    cli::Report report;
     report.outcome = transfer::Outcome::kFileNotOpened;
     report.message =
         Tr(Utf8FromWide(transfer::MessageOf(transfer::Outcome::kFileNotOpened)).c_str());
     report.openError = error;
     report.openedName = arguments.file;
     TellReport(console, report, "");
-    if (arguments.json) WriteResult(console, nullptr, Ending::kFileNotOpened, report);
-    return StatusOf(report.outcome);
+    if (arguments.json) WriteResult(console, nullptr, cli::Ending::kFileNotOpened, report);
+    return cli::StatusOf(report.outcome);
   }
   NodeSettling settling;
   platform::linux_os::PrinterWatch watch(StopFd());
@@ -118,19 +119,20 @@ std::optional<int> WaitForPrinter(Console& console, platform::linux_os::LinuxPla
         console.ErrLine(NoDeviceMessage());
         console.ErrLine(std::string(kProgram) + ": " +
                         Format(Tr("等了 %u 秒，没有可发送的打印机"), arguments.waitSeconds));
-        if (arguments.json) WriteResult(console, nullptr, Ending::kNoPrinter, NoPrinterReport());
-        return kNoPrinter;
+        if (arguments.json)
+          WriteResult(console, nullptr, cli::Ending::kNoPrinter, NoPrinterReport());
+        return cli::kNoPrinter;
       }
       within = std::min(within, left);
     }
     if (watch.Wait(within) == platform::linux_os::Wake::kStop) break;
   }
-  runner::Report stopped;
+  cli::Report stopped;
   stopped.outcome = transfer::Outcome::kStopped;
   stopped.message = Tr("已停止等待打印机，什么也没有发送");
   console.ErrLine(std::string(kProgram) + ": " + stopped.message);
-  if (arguments.json) WriteResult(console, nullptr, Ending::kStopped, stopped);
-  return StatusOf(stopped.outcome);
+  if (arguments.json) WriteResult(console, nullptr, cli::Ending::kStopped, stopped);
+  return cli::StatusOf(stopped.outcome);
 }
 
 }  // namespace terminal

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "linux/terminal/arguments.h"
+#include "cli/options.h"
 #include "linux/terminal/console.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/sysfs_printers.h"
@@ -20,6 +20,6 @@ namespace terminal {
 // the file does not open (nothing to wait for).
 std::optional<int> WaitForPrinter(Console& console, platform::linux_os::LinuxPlatform& os,
                                   const platform::linux_os::Roots& roots,
-                                  const Arguments& arguments);
+                                  const cli::Arguments& arguments);
 
 }  // namespace terminal

@@ -6,7 +6,7 @@
 
 #include "linux/runner/runner.h"
 #include "linux/terminal/console.h"
-#include "linux/terminal/progress_line.h"
+#include "cli/progress_line.h"
 
 namespace terminal {
 
@@ -21,7 +21,7 @@ class ProgressWatcher final : public runner::Watcher {
   void Finish();
 
  private:
-  std::unique_ptr<ProgressLine> m_progress;
+  std::unique_ptr<cli::ProgressLine> m_progress;
 };
 
 }  // namespace terminal

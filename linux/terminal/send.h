@@ -2,7 +2,7 @@
 // sent to, the outcome told.
 #pragma once
 
-#include "linux/terminal/arguments.h"
+#include "cli/options.h"
 #include "linux/terminal/console.h"
 #include "platform/linux/linux_platform.h"
 
@@ -11,6 +11,6 @@ namespace terminal {
 // Over the program's platform, which lists sysfs once for the whole command. The program's exit
 // status.
 int Send(Console& console, platform::linux_os::LinuxPlatform& os,
-         const platform::linux_os::Roots& roots, const Arguments& arguments);
+         const platform::linux_os::Roots& roots, const cli::Arguments& arguments);
 
 }  // namespace terminal

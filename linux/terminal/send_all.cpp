@@ -9,14 +9,16 @@
 
 #include "linux/language/language.h"
 #include "linux/runner/background_send.h"
-#include "linux/terminal/exit_status.h"
-#include "linux/terminal/progress_line.h"
-#include "linux/terminal/report_wording.h"
-#include "linux/terminal/result_json.h"
+#include "cli/exit_status.h"
+#include "cli/progress_line.h"
+#include "cli/report_wording.h"
+#include "linux/terminal/printer_wording.h"
+#include "cli/result_json.h"
 #include "linux/terminal/stop_signals.h"
 #include "linux/terminal/terminal_sensing.h"
 #include "platform/linux/utf8.h"
 #include "transfer/outcome.h"
+#include "linux/terminal/system_facts.h"
 
 namespace terminal {
 namespace {
@@ -27,7 +29,7 @@ using platform::linux_os::Utf8FromWide;
 struct Stream {
   Stream(const platform::linux_os::LinuxPlatform& os,
          const platform::linux_os::PrinterSnapshot& snapshot, Printer chosen,
-         const Arguments& arguments)
+         const cli::Arguments& arguments)
       : platform(os.ForAnotherThread()),
         listing(platform.Printers(), snapshot),
         printer(std::move(chosen)),
@@ -49,16 +51,16 @@ struct Stream {
 }  // namespace
 
 int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
-            const platform::linux_os::PrinterSnapshot& snapshot, const Arguments& arguments,
+            const platform::linux_os::PrinterSnapshot& snapshot, const cli::Arguments& arguments,
             const std::vector<Printer>& printers) {
   const std::vector<Printer> ours = OursReachable(printers);
   if (ours.empty()) {
     console.ErrLine(NoDeviceMessage());
     TellUnheld(console, printers);
-    if (arguments.json) WriteResult(console, nullptr, Ending::kNoPrinter, NoPrinterReport());
-    return kNoPrinter;
+    if (arguments.json) WriteResult(console, nullptr, cli::Ending::kNoPrinter, NoPrinterReport());
+    return cli::kNoPrinter;
   }
-  const std::unique_ptr<ProgressLine> progress = TerminalProgress(console);
+  const std::unique_ptr<cli::ProgressLine> progress = TerminalProgress(console);
   std::vector<std::unique_ptr<Stream>> streams;
   streams.reserve(ours.size());
   for (const Printer& printer : ours) {
@@ -76,7 +78,7 @@ int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
       for (const auto& stream : streams) {
         shares.emplace_back(Utf8FromWide(stream->printer.port.c_str()), stream->Percent());
       }
-      progress->Draw(FormatShares(shares, progress->TerminalColumns()));
+      progress->Draw(cli::FormatShares(shares, progress->TerminalColumns()));
       SetProgressShown(true);
     }
     if (done) break;
@@ -85,28 +87,22 @@ int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
   if (progress) progress->Finish();
   SetProgressShown(false);
 
-  int status = kSent;
+  int status = cli::kSent;
   std::size_t sent = 0;
   for (const auto& stream : streams) {
-    runner::Report report = stream->send.Result();
-    const Ending ending = Concluded(arguments, &stream->printer, report);
-    TellReport(console, report,
-               language::Format(language::Tr("%s："), Named(stream->printer).c_str()));
+    cli::Report report = stream->send.Result();
+    const cli::Ending ending = Concluded(arguments, &stream->printer, report);
+    TellReport(console, report, cli::Format(cli::Tr("%s："), Named(stream->printer).c_str()));
     if (arguments.json) WriteResult(console, &stream->printer, ending, report);
-    if (StatusOf(ending) == kSent) {
+    if (cli::StatusOf(ending) == cli::kSent) {
       ++sent;
-    } else if (status == kSent) {
-      status = StatusOf(ending);
+    } else if (status == cli::kSent) {
+      status = cli::StatusOf(ending);
     }
   }
   const std::string summary =
-      std::string(kProgram) + ": " +
-      (arguments.dryRun
-           ? language::Format(language::Tr("试运行：%zu 台打印机中有 %zu 台会收到固件文件"),
-                              streams.size(), sent)
-           : language::Format(language::Tr("已发送到 %zu 台打印机中的 %zu 台"), streams.size(),
-                              sent));
-  if (status == kSent) {
+      std::string(kProgram) + ": " + cli::AllSentText(arguments.dryRun, streams.size(), sent);
+  if (status == cli::kSent) {
     console.Tell(summary);
   } else {
     console.ErrLine(summary);

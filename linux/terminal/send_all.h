@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "linux/terminal/arguments.h"
+#include "cli/options.h"
 #include "linux/terminal/console.h"
 #include "linux/terminal/printer_list.h"
 #include "platform/linux/linux_platform.h"
@@ -15,7 +15,7 @@ namespace terminal {
 // of `snapshot`: sysfs is not listed again. The program's exit status: the first failure's, or
 // that of a sent image.
 int SendAll(Console& console, const platform::linux_os::LinuxPlatform& os,
-            const platform::linux_os::PrinterSnapshot& snapshot, const Arguments& arguments,
+            const platform::linux_os::PrinterSnapshot& snapshot, const cli::Arguments& arguments,
             const std::vector<Printer>& printers);
 
 }  // namespace terminal

@@ -22,24 +22,25 @@
 #include "facts/facts.h"
 #include "linux/language/language.h"
 #include "linux/runner/background_send.h"
-#include "linux/terminal/exit_status.h"
+#include "cli/exit_status.h"
 #include "linux/terminal/printer_list.h"
-#include "linux/terminal/report_wording.h"
-#include "linux/terminal/result_json.h"
-#include "linux/terminal/station_book.h"
-#include "linux/terminal/station_json.h"
+#include "linux/terminal/printer_wording.h"
+#include "cli/result_json.h"
+#include "cli/station_book.h"
+#include "cli/station_json.h"
 #include "linux/terminal/stop_signals.h"
 #include "linux/terminal/unheld_notice.h"
 #include "platform/linux/printer_watch.h"
 #include "platform/linux/utf8.h"
 #include "transfer/messages.h"
 #include "transfer/outcome.h"
+#include "linux/terminal/system_facts.h"
 
 namespace terminal {
 namespace {
 
-using language::Format;
-using language::Tr;
+using cli::Format;
+using cli::Tr;
 using platform::linux_os::Utf8FromWide;
 
 constexpr std::size_t kReadChunk = 65536;
@@ -77,8 +78,8 @@ class Descriptor {
 
 // The file opened and read to its end, as each send will: nothing and its stamp, or the report of
 // its refusal as a send would give it.
-std::optional<runner::Report> CheckImage(const std::string& path, ImageStamp& stamp) {
-  runner::Report refusal;
+std::optional<cli::Report> CheckImage(const std::string& path, ImageStamp& stamp) {
+  cli::Report refusal;
   refusal.outcome = transfer::Outcome::kFileNotOpened;
   // Not blocking: a pipe is refused, not waited on for a writer.
   const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -163,7 +164,7 @@ class SendEnds {
 // One printer being served, on a thread and a platform object of its own.
 struct Served {
   Served(const platform::linux_os::LinuxPlatform& os,
-         const platform::linux_os::PrinterSnapshot& snapshot, Sighting seen,
+         const platform::linux_os::PrinterSnapshot& snapshot, cli::Sighting<Printer> seen,
          const std::string& path, SendEnds& ends)
       : platform(os.ForAnotherThread()),
         listing(platform.Printers(), snapshot),
@@ -173,14 +174,14 @@ struct Served {
 
   platform::linux_os::LinuxPlatform platform;
   platform::linux_os::PrinterSnapshot listing;
-  Sighting sighting;
+  cli::Sighting<Printer> sighting;
   runner::BackgroundSend send;  // last: its worker ends before the rest goes
 };
 
 class StationRun {
  public:
   StationRun(Console& console, platform::linux_os::LinuxPlatform& os,
-             const platform::linux_os::Roots& roots, const Arguments& arguments)
+             const platform::linux_os::Roots& roots, const cli::Arguments& arguments)
       : m_console(console),
         m_os(os),
         m_roots(roots),
@@ -190,9 +191,9 @@ class StationRun {
   int Run() {
     if (const auto refusal = CheckImage(m_arguments.file, m_stamp)) {
       TellReport(m_console, *refusal, "");
-      const Ending ending = EndingOf(refusal->outcome);
+      const cli::Ending ending = cli::EndingOf(refusal->outcome);
       if (m_arguments.json) WriteResult(m_console, nullptr, ending, *refusal);
-      return StatusOf(ending);
+      return cli::StatusOf(ending);
     }
     TellWaiting();
     for (;;) {
@@ -239,7 +240,7 @@ class StationRun {
     }
     const std::vector<Printer> printers = FindPrinters(m_os, m_roots);
     m_unheld.Tell(m_console, printers);
-    std::vector<Sighting> present;
+    std::vector<cli::Sighting<Printer>> present;
     bool settling = false;
     for (const Printer& printer : OursReachable(printers)) {
       const auto plug = plugs.find(printer.node);
@@ -251,7 +252,7 @@ class StationRun {
       }
       present.push_back({plug->second, printer});
     }
-    for (Sighting& sighting : m_book.Listed(present)) {
+    for (cli::Sighting<Printer>& sighting : m_book.Listed(present)) {
       if (m_arguments.verbose) {
         m_console.ErrLine(Format(Tr("%s：开始发送"), Named(sighting.printer).c_str()));
       }
@@ -278,7 +279,7 @@ class StationRun {
   }
 
   void TellResult(Served& served) {
-    const runner::Report& report = served.send.Result();
+    const cli::Report& report = served.send.Result();
     ++m_tally.served;
     if (report.outcome == transfer::Outcome::kSent) {
       ++m_tally.sent;
@@ -287,7 +288,7 @@ class StationRun {
     }
     const Printer& printer = served.sighting.printer;
     if (m_arguments.json) {
-      WriteResult(m_console, &printer, EndingOf(report.outcome), report);
+      WriteResult(m_console, &printer, cli::EndingOf(report.outcome), report);
     } else {
       std::string message = report.message;
       std::replace(message.begin(), message.end(), '\n', ' ');
@@ -310,20 +311,20 @@ class StationRun {
                       Format(Tr("等待本工具的打印机（%s:%s）接上，每台发送一次 %s；按 Ctrl-C 结束"),
                              TAVI_VENDOR_ID, TAVI_PRODUCT_ID, m_arguments.file.c_str()));
     if (m_arguments.json) {
-      m_console.Out(WaitingJson(m_arguments.file, static_cast<std::uint64_t>(m_stamp.size),
-                                std::chrono::system_clock::now()));
+      m_console.Out(cli::WaitingJson(m_arguments.file, static_cast<std::uint64_t>(m_stamp.size),
+                                     std::chrono::system_clock::now()));
     }
   }
 
   int Summarise() {
-    const int status = m_changed ? kImageChanged : m_tally.failed == 0 ? kSent : kSendFailed;
-    m_console.Tell(std::string(kProgram) + ": " +
-                   Format(Tr("服务了 %zu 台打印机：%zu 台发送完整，%zu 台失败"), m_tally.served,
-                          m_tally.sent, m_tally.failed));
+    const int status = m_changed             ? cli::kImageChanged
+                       : m_tally.failed == 0 ? cli::kSent
+                                             : cli::kSendFailed;
+    m_console.Tell(std::string(kProgram) + ": " + cli::SummaryText(m_tally));
     if (m_arguments.json) {
-      m_console.Out(SummaryJson(m_tally,
-                                m_changed ? StationEnd::kFileChanged : StationEnd::kStopped, status,
-                                std::chrono::system_clock::now()));
+      m_console.Out(cli::SummaryJson(
+          m_tally, m_changed ? cli::StationEnd::kFileChanged : cli::StationEnd::kStopped, status,
+          std::chrono::system_clock::now()));
     }
     return status;
   }
@@ -331,10 +332,10 @@ class StationRun {
   Console& m_console;
   platform::linux_os::LinuxPlatform& m_os;
   const platform::linux_os::Roots& m_roots;
-  const Arguments& m_arguments;
+  const cli::Arguments& m_arguments;
   ImageStamp m_stamp;
-  StationBook m_book;
-  StationTally m_tally;
+  cli::StationBook m_book;
+  cli::StationTally m_tally;
   bool m_changed = false;
   UnheldNotices m_unheld;
   platform::linux_os::NodeSettling m_settling;
@@ -346,7 +347,7 @@ class StationRun {
 }  // namespace
 
 int Station(Console& console, platform::linux_os::LinuxPlatform& os,
-            const platform::linux_os::Roots& roots, const Arguments& arguments) {
+            const platform::linux_os::Roots& roots, const cli::Arguments& arguments) {
   return StationRun(console, os, roots, arguments).Run();
 }
 

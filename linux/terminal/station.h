@@ -3,7 +3,7 @@
 // other being served; one line per served printer when its send has ended, a summary at the end.
 #pragma once
 
-#include "linux/terminal/arguments.h"
+#include "cli/options.h"
 #include "linux/terminal/console.h"
 #include "platform/linux/linux_platform.h"
 
@@ -16,6 +16,6 @@ namespace terminal {
 // included), kImageChanged once the file changed, kSendFailed otherwise, or the file's refusal
 // as a send gives it.
 int Station(Console& console, platform::linux_os::LinuxPlatform& os,
-            const platform::linux_os::Roots& roots, const Arguments& arguments);
+            const platform::linux_os::Roots& roots, const cli::Arguments& arguments);
 
 }  // namespace terminal

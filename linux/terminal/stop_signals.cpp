@@ -10,8 +10,9 @@
 #include <thread>
 
 #include "linux/language/language.h"
-#include "linux/terminal/arguments.h"
+#include "cli/options.h"
 #include "linux/terminal/console.h"
+#include "linux/terminal/system_facts.h"
 
 namespace terminal {
 namespace {
@@ -64,7 +65,7 @@ void CatchStopSignals() {
   // Worded now: the notice is written the moment the signal comes.
   const std::string notice =
       std::string(kProgram) + ": " +
-      language::Tr("收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。") + "\n";
+      cli::Tr("收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。") + "\n";
   std::thread(AwaitStopSignals, signals, notice).detach();
 }
 

@@ -23,10 +23,10 @@ bool TerminalClears() {
 
 }  // namespace
 
-std::unique_ptr<ProgressLine> TerminalProgress(Console& console) {
+std::unique_ptr<cli::ProgressLine> TerminalProgress(Console& console) {
   if (isatty(STDERR_FILENO) != 1) return nullptr;
-  return std::make_unique<ProgressLine>([&console](const std::string& text) { console.Err(text); },
-                                        TerminalWidth, TerminalClears());
+  return std::make_unique<cli::ProgressLine>(
+      [&console](const std::string& text) { console.Err(text); }, TerminalWidth, TerminalClears());
 }
 
 }  // namespace terminal

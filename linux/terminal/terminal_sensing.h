@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "linux/terminal/console.h"
-#include "linux/terminal/progress_line.h"
+#include "cli/progress_line.h"
 
 namespace terminal {
 
 // The progress line on standard error, when that is a terminal; null otherwise.
-std::unique_ptr<ProgressLine> TerminalProgress(Console& console);
+std::unique_ptr<cli::ProgressLine> TerminalProgress(Console& console);
 
 }  // namespace terminal

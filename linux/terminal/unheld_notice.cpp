@@ -1,6 +1,6 @@
 #include "linux/terminal/unheld_notice.h"
 
-#include "linux/terminal/report_wording.h"
+#include "linux/terminal/printer_wording.h"
 
 namespace terminal {
 

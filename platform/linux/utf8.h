@@ -10,8 +10,4 @@ namespace platform::linux_os {
 std::wstring WideFromUtf8(const std::string& bytes);
 std::string Utf8FromWide(const wchar_t* text);
 
-// The bytes as valid UTF-8, for a reader that takes nothing else (JSON): each byte that is not
-// part of a UTF-8 sequence becomes U+FFFD.
-std::string ValidUtf8(const std::string& bytes);
-
 }  // namespace platform::linux_os

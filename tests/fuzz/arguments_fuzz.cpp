@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "linux/terminal/arguments.h"
+#include "cli/options.h"
 #include "tests/fuzz/fields.h"
+#include "linux/terminal/system_facts.h"
 
 namespace {
 
-using terminal::Arguments;
+using cli::Arguments;
 
 constexpr std::size_t kMostWords = 8;
 
@@ -19,7 +20,7 @@ Arguments Parse(const std::vector<std::string>& words) {
   std::vector<const char*> argv = {terminal::kProgram};
   for (const std::string& word : words) argv.push_back(word.c_str());
   argv.push_back(nullptr);
-  return terminal::ParseArguments(static_cast<int>(argv.size() - 1), argv.data());
+  return cli::ParseArguments(static_cast<int>(argv.size() - 1), argv.data());
 }
 
 bool Same(const Arguments& a, const Arguments& b) {
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!Same(first, again)) fuzz::Broken();
   const bool usageError = first.action == Arguments::Action::kUsageError;
   if (usageError != (first.problem != Arguments::Problem::kNone)) fuzz::Broken();
-  if (usageError && terminal::ProblemText(first).empty()) fuzz::Broken();
+  if (usageError && cli::ProblemText(terminal::kSystem, first).empty()) fuzz::Broken();
   if (first.fileGiven && !TailOfAWord(words, first.file)) fuzz::Broken();
   if (first.portGiven && !TailOfAWord(words, first.port)) fuzz::Broken();
   return 0;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "linux/terminal/json_text.h"
+#include "cli/json_text.h"
 #include "linux/terminal/printer_list.h"
-#include "linux/terminal/result_json.h"
+#include "cli/result_json.h"
 #include "platform/linux/utf8.h"
 #include "tests/fuzz/fields.h"
 #include "tests/fuzz/json_reader.h"
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider in(data, size);
   // One text alone.
   const std::string text = in.ConsumeRandomLengthString(256);
-  const auto alone = json_reader::Reader(terminal::JsonText(text)).Document();
+  const auto alone = json_reader::Reader(cli::JsonText(text)).Document();
   if (!alone || alone->kind != json_reader::Value::Kind::kString || alone->text != ReadBack(text)) {
     fuzz::Broken();
   }
@@ -100,16 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   // A send's result, of the first printer or of none.
-  runner::Report report;
+  cli::Report report;
   report.message = in.ConsumeRandomLengthString(64);
   report.openError = in.ConsumeIntegral<int>();
   report.openedName = in.ConsumeRandomLengthString(32);
   report.sent = in.ConsumeIntegral<std::uint64_t>();
   report.total = in.ConsumeIntegral<std::uint64_t>();
-  const auto ending = terminal::kEndingTable[in.ConsumeIntegralInRange<std::size_t>(
-      0, std::size(terminal::kEndingTable) - 1)];
+  const auto ending = cli::kEndingTable[in.ConsumeIntegralInRange<std::size_t>(
+      0, std::size(cli::kEndingTable) - 1)];
   const terminal::Printer* printer = printers.empty() ? nullptr : &printers.front();
-  const std::string line = terminal::ResultJson(
+  const std::string line = cli::ResultJson(
       printer, ending.ending, report,
       std::chrono::system_clock::time_point(std::chrono::seconds(in.ConsumeIntegral<int>())));
   if (line.empty() || line.back() != '\n' || line.find('\n') != line.size() - 1) fuzz::Broken();

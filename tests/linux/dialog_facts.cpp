@@ -29,12 +29,12 @@
 #include "linux/desktop/dialog_layout.h"
 #include "linux/desktop/dialog_window.h"
 #include "linux/language/language.h"
-#include "linux/terminal/json_text.h"
+#include "cli/json_text.h"
 #include "res/resource.h"
 
 namespace {
 
-using terminal::JsonText;
+using cli::JsonText;
 
 std::string Base64(const pe::Bytes& bytes) {
   static constexpr char kDigits[] =

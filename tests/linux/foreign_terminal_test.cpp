@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "facts/messages.h"
-#include "linux/terminal/exit_status.h"
+#include "cli/exit_status.h"
 #include "tests/linux/sysfs_tree.h"
 #include "tests/printers/fake_printer.h"
 
@@ -168,7 +168,7 @@ TEST_P(SendTest, EachChosenPrinterGetsTheWholeImageAndNoOtherAnything) {
       EXPECT_TRUE(received == image) << "lp" << printer.number << " differs";
     }
   }
-  if (send.status == terminal::kSent) {
+  if (send.status == cli::kSent) {
     EXPECT_NE(run.out.find(TAVI_MSG_SENT), std::string::npos) << run.out;
   }
 }
@@ -176,12 +176,10 @@ TEST_P(SendTest, EachChosenPrinterGetsTheWholeImageAndNoOtherAnything) {
 INSTANTIATE_TEST_SUITE_P(
     Sends, SendTest,
     testing::Values(
-        SendCase{"TheFirstOfOurs", {Others(0), Ours(1)}, {}, terminal::kSent, {1}},
-        SendCase{
-            "AllOfOursAtOnce", {Ours(0), Others(1), Ours(2)}, {"--all"}, terminal::kSent, {0, 2}},
-        SendCase{
-            "TheNamedNode", {Ours(0), Ours(1)}, {"--port", "/dev/usb/lp1"}, terminal::kSent, {1}},
-        SendCase{"NoneOfOurs", {Others(0)}, {}, terminal::kNoPrinter, {}}),
+        SendCase{"TheFirstOfOurs", {Others(0), Ours(1)}, {}, cli::kSent, {1}},
+        SendCase{"AllOfOursAtOnce", {Ours(0), Others(1), Ours(2)}, {"--all"}, cli::kSent, {0, 2}},
+        SendCase{"TheNamedNode", {Ours(0), Ours(1)}, {"--port", "/dev/usb/lp1"}, cli::kSent, {1}},
+        SendCase{"NoneOfOurs", {Others(0)}, {}, cli::kNoPrinter, {}}),
     [](const testing::TestParamInfo<SendCase>& param) { return std::string(param.param.name); });
 
 TEST(ForeignTest, ListsThePrintersAsJson) {

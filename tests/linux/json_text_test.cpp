@@ -1,6 +1,6 @@
 // Texts as JSON strings, as --list --json writes them: what a strict reader takes back. The texts
 // come from sysfs and file names, so any bytes.
-#include "linux/terminal/json_text.h"
+#include "cli/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ struct JsonCase {
 class JsonTextTest : public ::testing::TestWithParam<JsonCase> {};
 
 TEST_P(JsonTextTest, WritesAStringAStrictReaderTakes) {
-  EXPECT_EQ(terminal::JsonText(GetParam().text), GetParam().json);
+  EXPECT_EQ(cli::JsonText(GetParam().text), GetParam().json);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -72,9 +72,9 @@ TEST(CatalogueFolderTest, IsShareLocaleBesideTheProgramsFolder) {
 }
 
 TEST(FormatTest, FormatsAsPrintfDoes) {
-  EXPECT_EQ(language::Format("%s: %d / %llu", "USB001", 3, 70000ULL), "USB001: 3 / 70000");
-  EXPECT_EQ(language::Format("%s", std::string(5000, 'x').c_str()).size(), 5000U);
-  EXPECT_EQ(language::Format("%s", ""), "");
+  EXPECT_EQ(cli::Format("%s: %d / %llu", "USB001", 3, 70000ULL), "USB001: 3 / 70000");
+  EXPECT_EQ(cli::Format("%s", std::string(5000, 'x').c_str()).size(), 5000U);
+  EXPECT_EQ(cli::Format("%s", ""), "");
 }
 
 }  // namespace

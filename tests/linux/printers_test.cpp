@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/terminal/exit_status.h"
+#include "cli/exit_status.h"
 #include "tests/linux/bed_support.h"
 #include "tests/linux/printer_bed.h"
 #include "transfer/messages.h"
@@ -65,7 +65,7 @@ TEST(PortTest, SendsToTheNamedPrinterOnly) {
 
     const ToolRun run = bed.RunTool({"--port", name, image.Path()}, ErrorStream::kPipe);
 
-    EXPECT_EQ(run.status, terminal::kSent) << name << ": " << run.err;
+    EXPECT_EQ(run.status, cli::kSent) << name << ": " << run.err;
     EXPECT_EQ(run.out, Text(transfer::kMsgSent) + "\n") << name;
     EXPECT_TRUE(second.received == image.Bytes()) << name << ": " << second.received.size();
     EXPECT_EQ(first.received, "") << name;
@@ -92,7 +92,7 @@ TEST(PortTest, TakesTheNameInEachFormOfTheCommandLine) {
 
     const ToolRun run = bed.RunTool(arguments, ErrorStream::kPipe);
 
-    EXPECT_EQ(run.status, terminal::kSent) << shown << ": " << run.err;
+    EXPECT_EQ(run.status, cli::kSent) << shown << ": " << run.err;
     EXPECT_TRUE(second.received == image.Bytes()) << shown << ": " << second.received.size();
     EXPECT_EQ(first.opens, 0) << shown;
     // -v names the node chosen, with --port as without it.
@@ -119,7 +119,7 @@ TEST(PortTest, RefusesAPrinterOfOtherIdentifiersOrNone) {
 
     const ToolRun run = bed.RunTool({"--port", c.name, image.Path()}, ErrorStream::kPipe);
 
-    EXPECT_EQ(run.status, terminal::kNoPrinter) << c.name;
+    EXPECT_EQ(run.status, cli::kNoPrinter) << c.name;
     EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgNoDevice))) << run.err;
     EXPECT_TRUE(Contains(run.err, c.why)) << run.err;
     EXPECT_EQ(other.received, "");
@@ -135,7 +135,7 @@ TEST(PortTest, WithoutItTheFirstOfSeveralIsNamedOnStandardError) {
 
   const ToolRun run = bed.RunTool({image.Path()}, ErrorStream::kPipe);
 
-  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_EQ(run.status, cli::kSent) << run.err;
   EXPECT_TRUE(first.received == image.Bytes());
   EXPECT_EQ(second.received, "");
   EXPECT_TRUE(Contains(run.err, "连接着 2 台本工具的打印机")) << run.err;
@@ -155,7 +155,7 @@ TEST(AllTest, EachOfOursReceivesTheFileAndTheOtherNothing) {
 
   const ToolRun run = bed.RunTool({"--all", image.Path()}, ErrorStream::kPipe);
 
-  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_EQ(run.status, cli::kSent) << run.err;
   EXPECT_TRUE(first.received == image.Bytes()) << first.received.size();
   EXPECT_TRUE(third.received == image.Bytes()) << third.received.size();
   EXPECT_EQ(other.received, "");
@@ -178,7 +178,7 @@ TEST(AllTest, APrinterThatFailsMidImageStopsNoOtherAndGivesTheStatus) {
 
   const ToolRun run = bed.RunTool({"--all", image.Path()}, ErrorStream::kPipe);
 
-  EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+  EXPECT_EQ(run.status, cli::kSendFailed) << run.err;
   EXPECT_TRUE(whole.received == image.Bytes()) << whole.received.size();
   EXPECT_EQ(gone.received.size(), 2 * kChunk);
   EXPECT_TRUE(Contains(run.err, "USB000（/dev/usb/lp0）：" + Text(transfer::kMsgSendFailed)))
@@ -206,7 +206,7 @@ TEST(AllTest, CtrlCStopsEveryStreamAfterItsChunkInFlight) {
 
   const ToolRun run = bed.RunTool({"--all", image.Path()}, ErrorStream::kPipe, options);
 
-  EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+  EXPECT_EQ(run.status, cli::kSendFailed) << run.err;
   EXPECT_EQ(Count(run.err, Text(transfer::kMsgStopped)), 2U) << run.err;
   for (const Attached* printer : {&first, &second}) {
     EXPECT_EQ(printer->received.size() % kChunk, 0U);
@@ -232,7 +232,7 @@ TEST(UnheldTest, SendingNamesTheDeviceAndWhatHoldsIt) {
 
     const ToolRun run = bed.RunTool({image.Path()}, ErrorStream::kPipe);
 
-    EXPECT_EQ(run.status, terminal::kNoPrinter) << run.err;
+    EXPECT_EQ(run.status, cli::kNoPrinter) << run.err;
     EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgNoDevice))) << run.err;
     EXPECT_TRUE(Contains(run.err, "USB 设备 1-1（总线 001，设备 002）")) << run.err;
     EXPECT_TRUE(Contains(run.err, "1-1:1.0")) << run.err;

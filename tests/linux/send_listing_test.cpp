@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "linux/runner/runner.h"
-#include "linux/terminal/arguments.h"
+#include "cli/options.h"
 #include "linux/terminal/console.h"
-#include "linux/terminal/exit_status.h"
+#include "cli/exit_status.h"
 #include "linux/terminal/send.h"
 #include "platform/linux/linux_platform.h"
 #include "tests/linux/sysfs_tree.h"
@@ -43,18 +43,14 @@ struct OneSend {
 void PrintTo(const OneSend& c, std::ostream* out) { *out << c.name; }
 
 const OneSend kSends[] = {
-    {"FirstOfOurs", {fake::Ours(0), fake::Ours(1)}, {"IMAGE"}, terminal::kSent, {true, false}},
+    {"FirstOfOurs", {fake::Ours(0), fake::Ours(1)}, {"IMAGE"}, cli::kSent, {true, false}},
     {"ByPort",
      {fake::Ours(0), fake::Ours(1)},
      {"--port", "USB001", "IMAGE"},
-     terminal::kSent,
+     cli::kSent,
      {false, true}},
-    {"All", {fake::Ours(0), fake::Ours(1)}, {"--all", "IMAGE"}, terminal::kSent, {true, true}},
-    {"NoneOfOurs",
-     {fake::Other("04b8", "0005", 0, "EPS1")},
-     {"IMAGE"},
-     terminal::kNoPrinter,
-     {false}},
+    {"All", {fake::Ours(0), fake::Ours(1)}, {"--all", "IMAGE"}, cli::kSent, {true, true}},
+    {"NoneOfOurs", {fake::Other("04b8", "0005", 0, "EPS1")}, {"IMAGE"}, cli::kNoPrinter, {false}},
 };
 
 class SendListingTest : public ::testing::TestWithParam<OneSend> {};
@@ -70,8 +66,7 @@ TEST_P(SendListingTest, TheTerminalsSendListsThePrintersOnce) {
   for (const char* argument : c.arguments) {
     argv.push_back(std::string(argument) == "IMAGE" ? image.c_str() : argument);
   }
-  const terminal::Arguments arguments =
-      terminal::ParseArguments(static_cast<int>(argv.size()), argv.data());
+  const cli::Arguments arguments = cli::ParseArguments(static_cast<int>(argv.size()), argv.data());
   const Roots roots{tree.sys(), tree.dev()};
   LinuxPlatform os(roots);
   terminal::Console console;
@@ -99,7 +94,7 @@ TEST(SendListingTest, TheDialogsSendListsThePrintersOnce) {
   runner::Watcher watcher;
 
   // The Upgrade command's own lookups: the port lookup, the path lookup, a key for each.
-  const runner::Report report = runner::RunUpgrade(os, image, watcher);
+  const cli::Report report = runner::RunUpgrade(os, image, watcher);
 
   EXPECT_EQ(report.outcome, transfer::Outcome::kSent);
   EXPECT_EQ(os.Printers().Listings(), 1U);

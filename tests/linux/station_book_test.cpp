@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "linux/terminal/station_book.h"
+#include "cli/station_book.h"
+#include "linux/terminal/printer_list.h"
 
 namespace {
 
@@ -65,20 +66,20 @@ const Story kStories[] = {
 class StationBookTest : public ::testing::TestWithParam<Story> {};
 
 TEST_P(StationBookTest, ServesEachPlugOnce) {
-  terminal::StationBook book;
+  cli::StationBook book;
   std::size_t index = 0;
   for (const Step& step : GetParam().steps) {
     SCOPED_TRACE("step " + std::to_string(index++));
     switch (step.kind) {
       case Step::Kind::kListing: {
-        std::vector<terminal::Sighting> present;
+        std::vector<cli::Sighting<terminal::Printer>> present;
         for (const std::string& plug : step.plugs) {
           terminal::Printer printer;
           printer.node = L"/dev/usb/lp0";  // the same name for every plug
           present.push_back({plug, printer});
         }
         std::vector<std::string> fresh;
-        for (const terminal::Sighting& sighting : book.Listed(present)) {
+        for (const cli::Sighting<terminal::Printer>& sighting : book.Listed(present)) {
           fresh.push_back(sighting.plug);
         }
         EXPECT_EQ(fresh, step.fresh);

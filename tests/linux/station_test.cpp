@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/terminal/exit_status.h"
+#include "cli/exit_status.h"
 #include "tests/linux/bed_support.h"
 #include "tests/linux/printer_bed.h"
 #include "transfer/messages.h"
@@ -138,7 +138,7 @@ TEST(StationTest, ServesEachPlugOnceAndTellsEach) {
       bed.RunTool({"--station", image.Path()}, ErrorStream::kPipe, Story(steps, done));
 
   ASSERT_EQ(done, steps.size()) << run.err << run.out;
-  EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+  EXPECT_EQ(run.status, cli::kSendFailed) << run.err;
   for (const std::size_t i : {0, 1, 2, 4}) {
     EXPECT_TRUE(printers[i]->received == image.Bytes())
         << i << ": " << printers[i]->received.size() << " bytes";
@@ -185,7 +185,7 @@ TEST(StationTest, EndsWithZeroWhenEveryServedPrinterGotTheWholeFile) {
     const ToolRun run =
         bed.RunTool({"--station", image.Path()}, ErrorStream::kPipe, Story(steps, done));
 
-    EXPECT_EQ(run.status, terminal::kSent) << count << ": " << run.err;
+    EXPECT_EQ(run.status, cli::kSent) << count << ": " << run.err;
     for (const Attached* printer : printers) EXPECT_TRUE(printer->received == image.Bytes());
     const std::vector<std::string> out = Lines(run.out);
     ASSERT_EQ(out.size(), count + 1) << run.out;
@@ -212,7 +212,7 @@ TEST(StationTest, CtrlCLetsTheSendInFlightEndItsChunk) {
   const ToolRun run =
       bed.RunTool({"--station", image.Path()}, ErrorStream::kPipe, Story(steps, done));
 
-  EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+  EXPECT_EQ(run.status, cli::kSendFailed) << run.err;
   EXPECT_EQ(printer.received.size(), 2 * kChunk);
   const std::vector<std::string> out = Lines(run.out);
   ASSERT_EQ(out.size(), 2U) << run.out;
@@ -241,7 +241,7 @@ TEST(StationTest, TellsAnUnheldPrinterOnceAndServesItWhenHeld) {
       bed.RunTool({"--station", image.Path()}, ErrorStream::kPipe, Story(steps, done));
 
   ASSERT_EQ(done, steps.size()) << run.err;
-  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_EQ(run.status, cli::kSent) << run.err;
   EXPECT_TRUE(printer.received == image.Bytes());
   EXPECT_EQ(printer.opens, 1);
   std::size_t told = 0;
@@ -268,7 +268,7 @@ TEST(StationTest, JsonGivesAnObjectALineAndNothingElse) {
     std::size_t done = 0;
     const ToolRun run =
         bed.RunTool({"--station", "--json", image.Path()}, ErrorStream::kPipe, Story(steps, done));
-    EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+    EXPECT_EQ(run.status, cli::kSendFailed) << run.err;
     EXPECT_TRUE(whole.received == image.Bytes());
     EXPECT_TRUE(PythonAgrees(
         run.out, kObjects,
@@ -299,7 +299,7 @@ TEST(StationTest, JsonGivesAnObjectALineAndNothingElse) {
     std::size_t done = 0;
     const ToolRun run =
         bed.RunTool({"--station", "--json", image.Path()}, ErrorStream::kPipe, Story(steps, done));
-    EXPECT_EQ(run.status, terminal::kImageChanged) << run.err;
+    EXPECT_EQ(run.status, cli::kImageChanged) << run.err;
     EXPECT_TRUE(PythonAgrees(run.out, kObjects,
                              "[o['type'] for o in objects][-1] == 'summary'"
                              " and objects[-1]['end'] == 'file-changed'"
@@ -312,7 +312,7 @@ TEST(StationTest, JsonGivesAnObjectALineAndNothingElse) {
     bed.Add(Ours(0));
     const ToolRun run =
         bed.RunTool({"--station", "--json", image.Folder().Missing()}, ErrorStream::kPipe);
-    EXPECT_EQ(run.status, terminal::kFileNotOpened) << run.err;
+    EXPECT_EQ(run.status, cli::kFileNotOpened) << run.err;
     EXPECT_TRUE(PythonAgrees(run.out, kObjects,
                              "len(objects) == 1 and objects[0]['type'] == 'result'"
                              " and objects[0]['port'] is None"
@@ -371,7 +371,7 @@ TEST(StationTest, AChangedFileStopsTakingPrinters) {
       bed.RunTool({"--station", image.Path()}, ErrorStream::kPipe, Story(steps, done));
 
   ASSERT_EQ(done, steps.size()) << run.err;
-  EXPECT_EQ(run.status, terminal::kImageChanged) << run.err;
+  EXPECT_EQ(run.status, cli::kImageChanged) << run.err;
   EXPECT_TRUE(Contains(run.err, image.Path() + "：固件文件在工作站运行时被改动了")) << run.err;
   EXPECT_TRUE(first.received == image.Bytes());
   EXPECT_EQ(late->opens, 0);
@@ -388,11 +388,11 @@ TEST(StationTest, RefusesAFileItCannotServeBeforeAnyPrinter) {
     int status;
     std::string errPart;
   } cases[] = {
-      {"Missing", [](const Image& image) { return image.Folder().Missing(); },
-       terminal::kFileNotOpened, Text(transfer::kMsgFileNotOpened)},
-      {"Folder", [](const Image& image) { return image.Folder().Path(); }, terminal::kFileNotOpened,
+      {"Missing", [](const Image& image) { return image.Folder().Missing(); }, cli::kFileNotOpened,
+       Text(transfer::kMsgFileNotOpened)},
+      {"Folder", [](const Image& image) { return image.Folder().Path(); }, cli::kFileNotOpened,
        "不是普通文件"},
-      {"Pipe", [](const Image& image) { return image.Folder().Fifo(); }, terminal::kFileNotOpened,
+      {"Pipe", [](const Image& image) { return image.Folder().Fifo(); }, cli::kFileNotOpened,
        "不是普通文件"},
   };
   for (const auto& c : cases) {

@@ -9,20 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "linux/terminal/arguments.h"
+#include "cli/options.h"
 #include "linux/terminal/console.h"
-#include "linux/terminal/exit_status.h"
+#include "cli/exit_status.h"
 #include "linux/terminal/printer_choice.h"
 #include "linux/terminal/printer_list.h"
-#include "linux/terminal/progress_line.h"
-#include "linux/terminal/result_json.h"
+#include "cli/progress_line.h"
+#include "cli/result_json.h"
+#include "linux/terminal/system_facts.h"
 #include "tests/fuzz/json_reader.h"
 #include "transfer/outcome.h"
 
 namespace {
 
-using terminal::Arguments;
-using Action = terminal::Arguments::Action;
+using cli::Arguments;
+using Action = cli::Arguments::Action;
 
 struct CommandLine {
   std::vector<const char*> argv;  // after the program's name
@@ -52,7 +53,7 @@ TEST(ArgumentsTest, ReadsEachFormOfTheCommandLine) {
   for (const CommandLine& c : cases) {
     std::vector<const char*> argv = {"tavi_marlo"};
     argv.insert(argv.end(), c.argv.begin(), c.argv.end());
-    const Arguments parsed = terminal::ParseArguments(static_cast<int>(argv.size()), argv.data());
+    const Arguments parsed = cli::ParseArguments(static_cast<int>(argv.size()), argv.data());
     std::string shown;
     for (const char* argument : c.argv) shown += std::string(argument) + " ";
     EXPECT_EQ(parsed.action, c.action) << shown;
@@ -73,7 +74,7 @@ std::string Shown(const std::vector<const char*>& words) {
 
 Arguments Parse(std::vector<const char*> words) {
   words.insert(words.begin(), "tavi_marlo");
-  return terminal::ParseArguments(static_cast<int>(words.size()), words.data());
+  return cli::ParseArguments(static_cast<int>(words.size()), words.data());
 }
 
 TEST(ArgumentsTest, ReadsTheGnuFormsOfOptionsAndValues) {
@@ -140,10 +141,11 @@ TEST(ArgumentsTest, GroupedAndAbbreviatedActionsAreTheirOwnForms) {
 
 // However many digits the statuses have, their meanings start in one column of --help.
 TEST(ArgumentsTest, TheUsagesStatusesLineUp) {
-  const std::string usage = terminal::UsageText();
+  const std::string usage = cli::UsageText(terminal::kSystem);
   std::vector<std::size_t> columns;
-  for (const terminal::StatusRow& row : terminal::kStatusTable) {
-    const std::string meaning = std::string("  ") + language::Tr(row.meaning) + "\n";
+  for (const cli::StatusRow& row : cli::kStatusTable) {
+    const std::string meaning =
+        std::string("  ") + cli::Tr(cli::MeaningOf(row, terminal::kSystem)) + "\n";
     const std::size_t at = usage.find(std::to_string(row.status) + meaning);
     ASSERT_NE(at, std::string::npos) << row.status;
     columns.push_back(at + std::to_string(row.status).size() - usage.rfind('\n', at));
@@ -223,7 +225,7 @@ TEST(ArgumentsTest, NamesEachUsageProblemAndWhatItConcerns) {
     EXPECT_EQ(parsed.action, Action::kUsageError) << Shown(c.argv);
     EXPECT_EQ(parsed.problem, c.problem) << Shown(c.argv);
     EXPECT_EQ(parsed.offending, c.offending) << Shown(c.argv);
-    EXPECT_FALSE(terminal::ProblemText(parsed).empty()) << Shown(c.argv);
+    EXPECT_FALSE(cli::ProblemText(terminal::kSystem, parsed).empty()) << Shown(c.argv);
   }
 }
 
@@ -328,7 +330,7 @@ TEST(PrinterChoiceTest, TheFirstOfOursEndsTheChoiceAndAPortNamesOneOfOurs) {
       {"PortOfNone", {Listed(L"USB001", true, true)}, "USB009", -1},
   };
   for (const auto& c : cases) {
-    terminal::Arguments arguments;
+    cli::Arguments arguments;
     arguments.fileGiven = true;
     arguments.file = "fw.acl";
     arguments.portGiven = c.port != nullptr;
@@ -349,14 +351,14 @@ TEST(ExitStatusTest, EachOutcomeHasItsOwnStatus) {
       {Outcome::kSendFailed, 8},    {Outcome::kStopped, 8},
       {Outcome::kFileError, 9},
   };
-  for (const auto& c : cases) EXPECT_EQ(terminal::StatusOf(c.first), c.second);
+  for (const auto& c : cases) EXPECT_EQ(cli::StatusOf(c.first), c.second);
   int expected = 0;
-  for (const terminal::StatusRow& row : terminal::kStatusTable) EXPECT_EQ(row.status, expected++);
+  for (const cli::StatusRow& row : cli::kStatusTable) EXPECT_EQ(row.status, expected++);
 }
 
 // The words --json gives each ending: part of the program's interface, spelled here once more.
 TEST(ExitStatusTest, EachEndingHasItsWordAndStatus) {
-  using terminal::Ending;
+  using cli::Ending;
   const struct {
     Ending ending;
     const char* word;
@@ -374,14 +376,14 @@ TEST(ExitStatusTest, EachEndingHasItsWordAndStatus) {
       {Ending::kEmptyFile, "empty-file", 10},
       {Ending::kDryRun, "dry-run", 0},
   };
-  ASSERT_EQ(std::size(terminal::kEndingTable), std::size(cases));
+  ASSERT_EQ(std::size(cli::kEndingTable), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(terminal::kEndingTable[i].ending, cases[i].ending) << cases[i].word;
-    EXPECT_STREQ(terminal::WordOf(cases[i].ending), cases[i].word);
-    EXPECT_EQ(terminal::StatusOf(cases[i].ending), cases[i].status) << cases[i].word;
+    EXPECT_EQ(cli::kEndingTable[i].ending, cases[i].ending) << cases[i].word;
+    EXPECT_STREQ(cli::WordOf(cases[i].ending), cases[i].word);
+    EXPECT_EQ(cli::StatusOf(cases[i].ending), cases[i].status) << cases[i].word;
   }
-  EXPECT_EQ(terminal::EndingOf(transfer::Outcome::kStopped), Ending::kStopped);
-  EXPECT_EQ(terminal::EndingOf(transfer::Outcome::kNoDevice), Ending::kNoPrinter);
+  EXPECT_EQ(cli::EndingOf(transfer::Outcome::kStopped), Ending::kStopped);
+  EXPECT_EQ(cli::EndingOf(transfer::Outcome::kNoDevice), Ending::kNoPrinter);
 }
 
 TEST(ResultJsonTest, ReadsBackAsWrittenWithNullsWhereThereIsNone) {
@@ -390,14 +392,16 @@ TEST(ResultJsonTest, ReadsBackAsWrittenWithNullsWhereThereIsNone) {
   printer.node = L"/dev/usb/lp2";
   printer.instanceId = L"USB\\VID_0525&PID_A4A8\\SN\"1";
   printer.serial = "SN\"1\xff";  // as the printer gives it: not UTF-8
-  runner::Report refused;
+  cli::Report refused;
   refused.outcome = transfer::Outcome::kDeviceNotOpened;
   refused.message = "line one\nline two";
   refused.openError = EACCES;
   refused.openedName = "/dev/usb/lp2";
   refused.total = 0;
-  const std::string json = terminal::ResultJson(&printer, terminal::Ending::kDeviceNotOpened,
-                                                refused, std::chrono::system_clock::time_point{});
+  const cli::PrinterFields fields = terminal::FieldsOf(printer);
+  const std::string json =
+      cli::ResultJson(terminal::kSystem, &fields, cli::Ending::kDeviceNotOpened, refused,
+                      std::chrono::system_clock::time_point{});
   ASSERT_EQ(json.back(), '\n');
   EXPECT_EQ(json.find('\n'), json.size() - 1);  // one line
   const auto object = json_reader::Reader(json).Document();
@@ -406,9 +410,9 @@ TEST(ResultJsonTest, ReadsBackAsWrittenWithNullsWhereThereIsNone) {
     const json_reader::Value* value = object->Member(name);
     return value == nullptr ? std::string("<absent>") : value->text;
   };
-  ASSERT_EQ(object->members.size(), std::size(terminal::kResultNames));
+  ASSERT_EQ(object->members.size(), std::size(cli::kResultNames));
   for (std::size_t i = 0; i < object->members.size(); ++i) {
-    EXPECT_EQ(object->members[i].first, terminal::kResultNames[i].name);
+    EXPECT_EQ(object->members[i].first, cli::kResultNames[i].name);
   }
   EXPECT_EQ(text("type"), "result");
   EXPECT_EQ(text("time"), "1970-01-01T00:00:00Z");
@@ -426,14 +430,14 @@ TEST(ResultJsonTest, ReadsBackAsWrittenWithNullsWhereThereIsNone) {
   EXPECT_EQ(error->Member("text")->text, std::strerror(EACCES));
   EXPECT_EQ(error->Member("path")->text, "/dev/usb/lp2");
 
-  runner::Report sent;
+  cli::Report sent;
   sent.outcome = transfer::Outcome::kSent;
   sent.message = "ok";
   sent.sent = sent.total = 5000000000ULL;  // beyond 32 bits
   const auto none =
       json_reader::Reader(
-          terminal::ResultJson(nullptr, terminal::Ending::kSent, sent,
-                               std::chrono::system_clock::time_point{std::chrono::seconds(86399)}))
+          cli::ResultJson(terminal::kSystem, nullptr, cli::Ending::kSent, sent,
+                          std::chrono::system_clock::time_point{std::chrono::seconds(86399)}))
           .Document();
   ASSERT_TRUE(none);
   for (const char* name : {"port", "node", "instance_id", "serial", "error"}) {
@@ -458,8 +462,7 @@ TEST(ProgressLineTest, FormatsSizesRateAndTimeLeft) {
       {1ULL << 30, 3ULL << 30, 0.5, "1.0 GiB / 3.0 GiB   33%  2.0 GiB/s  剩余 0:01"},
       {1000, 1000000000, 1, "1000 B / 953.7 MiB    0%  1000 B/s  剩余 277:46:39"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(terminal::FormatProgress(c.sent, c.total, c.seconds), c.text);
+  for (const auto& c : cases) EXPECT_EQ(cli::FormatProgress(c.sent, c.total, c.seconds), c.text);
 }
 
 TEST(ProgressLineTest, LeavesOutTimeLeftThenRateThenPercentToFitTheWidth) {
@@ -479,12 +482,12 @@ TEST(ProgressLineTest, LeavesOutTimeLeftThenRateThenPercentToFitTheWidth) {
       {20, "1.0 MiB / 4.0 MiB"},
       {10, "1.0 MiB /"},
   };
-  EXPECT_EQ(terminal::Columns(full), 47U);
+  EXPECT_EQ(cli::Columns(full), 47U);
   for (const auto& c : cases) {
-    const std::string text = terminal::FormatProgress(1 << 20, 4 << 20, 2, c.columns);
+    const std::string text = cli::FormatProgress(1 << 20, 4 << 20, 2, c.columns);
     EXPECT_EQ(text, c.text) << c.columns << " columns";
     if (c.columns != 0) {
-      EXPECT_LT(terminal::Columns(text), c.columns) << text;
+      EXPECT_LT(cli::Columns(text), c.columns) << text;
     }
   }
 }
@@ -506,8 +509,8 @@ TEST(ProgressLineTest, PadsAShorterLineWithBlanksOrClearsItWithAnEscape) {
   for (const auto& c : cases) {
     std::chrono::steady_clock::time_point now{};
     std::vector<std::string> drawn;
-    terminal::ProgressLine line([&](const std::string& text) { drawn.push_back(text); },
-                                [] { return std::size_t{60}; }, c.escapes, [&] { return now; });
+    cli::ProgressLine line([&](const std::string& text) { drawn.push_back(text); },
+                           [] { return std::size_t{60}; }, c.escapes, [&] { return now; });
     line.Update(0, 4 << 20);
     now += std::chrono::seconds(2);
     line.Update(1 << 20, 4 << 20);
@@ -524,8 +527,8 @@ TEST(ProgressLineTest, RedrawsAtMostTenTimesASecondAndEndsTheLine) {
   using std::chrono::milliseconds;
   std::chrono::steady_clock::time_point now{};
   std::vector<std::string> drawn;
-  terminal::ProgressLine line([&](const std::string& text) { drawn.push_back(text); }, nullptr,
-                              true, [&] { return now; });
+  cli::ProgressLine line([&](const std::string& text) { drawn.push_back(text); }, nullptr, true,
+                         [&] { return now; });
   line.Finish();
   EXPECT_TRUE(drawn.empty());  // nothing drawn, nothing to end
 

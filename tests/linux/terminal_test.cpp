@@ -16,7 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "linux/terminal/exit_status.h"
+#include "cli/exit_status.h"
+#include "linux/terminal/system_facts.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/utf8.h"
 #include "tests/linux/bed_support.h"
@@ -77,7 +78,7 @@ TEST_P(ImageTest, ArrivesByteForByteOneWritePerChunk) {
 
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
 
-  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_EQ(run.status, cli::kSent) << run.err;
   EXPECT_EQ(run.out, Said(transfer::kMsgSent) + "\n");
   EXPECT_EQ(run.err, "");  // not a terminal: no progress line
   EXPECT_TRUE(printer.received == ReadAll(image)) << printer.received.size() << " bytes arrived";
@@ -128,19 +129,19 @@ fake::Printer FailFrom(int index, int error) {
 }
 
 const std::vector<Outcome> kOutcomes = {
-    {"NoPrinter", {}, false, {"IMAGE"}, terminal::kNoPrinter, Said(transfer::kMsgNoDevice), 0},
+    {"NoPrinter", {}, false, {"IMAGE"}, cli::kNoPrinter, Said(transfer::kMsgNoDevice), 0},
     {"OtherVendorOnly",
      {Other(0, "04b8", "a4a8")},
      false,
      {"IMAGE"},
-     terminal::kNoPrinter,
+     cli::kNoPrinter,
      Said(transfer::kMsgNoDevice),
      0},
     {"OtherProductBeside",
      {Other(0, "0525", "a4a9"), Other(1, "0525", "a4a8")},
      false,
      {"IMAGE"},
-     terminal::kSent,
+     cli::kSent,
      "",
      0},
     // A short write is what usblp gives when the printer goes away during a chunk; the failure
@@ -149,100 +150,94 @@ const std::vector<Outcome> kOutcomes = {
      {ShortAt(1, 1000, 2, ENODEV)},
      false,
      {"IMAGE"},
-     terminal::kSendFailed,
+     cli::kSendFailed,
      Said(transfer::kMsgSendFailed),
      1},
     {"UnpluggedMidImage",
      {FailFrom(1, ENODEV)},
      false,
      {"IMAGE"},
-     terminal::kSendFailed,
+     cli::kSendFailed,
      Said(transfer::kMsgSendFailed),
      1},
     {"IoErrorThenGone",
      {FailFrom(2, EIO)},
      false,
      {"IMAGE"},
-     terminal::kSendFailed,
+     cli::kSendFailed,
      Said(transfer::kMsgSendFailed),
      1},
     {"MissingFileAfterDeviceOpened",
      {fake::Printer{}},
      false,
      {"MISSING"},
-     terminal::kFileNotOpened,
+     cli::kFileNotOpened,
      SystemSays(ENOENT),
      1},
     {"DeviceNodeGone",
      {fake::Printer{}},
      true,
      {"IMAGE"},
-     terminal::kDeviceNotOpened,
+     cli::kDeviceNotOpened,
      Said(transfer::kMsgDeviceNotOpened),
      1},
-    {"NoFileArgumentNoDisplay", {fake::Printer{}}, false, {}, terminal::kUsage, Usage(), 0},
+    {"NoFileArgumentNoDisplay", {fake::Printer{}}, false, {}, cli::kUsage, Usage(), 0},
     {"EmptyFileArgument",
      {fake::Printer{}},
      false,
      {""},
-     terminal::kNoFile,
+     cli::kNoFile,
      Said(transfer::kMsgNoFile),
      0},
-    {"UnknownOption", {fake::Printer{}}, false, {"--force", "IMAGE"}, terminal::kUsage, Usage(), 0},
-    {"SecondFile", {fake::Printer{}}, false, {"IMAGE", "IMAGE"}, terminal::kUsage, Usage(), 0},
-    {"ListBesideFile", {fake::Printer{}}, false, {"--list", "IMAGE"}, terminal::kUsage, Usage(), 0},
+    {"UnknownOption", {fake::Printer{}}, false, {"--force", "IMAGE"}, cli::kUsage, Usage(), 0},
+    {"SecondFile", {fake::Printer{}}, false, {"IMAGE", "IMAGE"}, cli::kUsage, Usage(), 0},
+    {"ListBesideFile", {fake::Printer{}}, false, {"--list", "IMAGE"}, cli::kUsage, Usage(), 0},
     {"AmbiguousAbbreviation",
      {fake::Printer{}},
      false,
      {"--ver", "IMAGE"},
-     terminal::kUsage,
+     cli::kUsage,
      Usage(),
      0},
-    {"ValueNotTaken",
-     {fake::Printer{}},
-     false,
-     {"--verbose=1", "IMAGE"},
-     terminal::kUsage,
-     Usage(),
-     0},
-    {"PortWithoutValue", {fake::Printer{}}, false, {"IMAGE", "-vp"}, terminal::kUsage, Usage(), 0},
+    {"ValueNotTaken", {fake::Printer{}}, false, {"--verbose=1", "IMAGE"}, cli::kUsage, Usage(), 0},
+    {"PortWithoutValue", {fake::Printer{}}, false, {"IMAGE", "-vp"}, cli::kUsage, Usage(), 0},
     // An empty image is refused in every mode before any printer is opened; a pipe, which also
     // reports no bytes, is not an empty image.
-    {"EmptyFile", {fake::Printer{}}, false, {"EMPTY"}, terminal::kEmptyFile, EmptyRefusal(), 0},
+    {"EmptyFile", {fake::Printer{}}, false, {"EMPTY"}, cli::kEmptyFile, EmptyRefusal(), 0},
     {"EmptyFileToAll",
      {fake::Printer{}},
      false,
      {"--all", "EMPTY"},
-     terminal::kEmptyFile,
+     cli::kEmptyFile,
      EmptyRefusal(),
      0},
     {"EmptyFileToPortName",
      {fake::Printer{}},
      false,
      {"--port", "USB000", "EMPTY"},
-     terminal::kEmptyFile,
+     cli::kEmptyFile,
      EmptyRefusal(),
      0},
     {"EmptyFileToNode",
      {fake::Printer{}},
      false,
      {"EMPTY", "-p/dev/usb/lp0"},
-     terminal::kEmptyFile,
+     cli::kEmptyFile,
      EmptyRefusal(),
      0},
     {"EmptyFileVerbose",
      {fake::Printer{}},
      false,
      {"-v", "EMPTY"},
-     terminal::kEmptyFile,
+     cli::kEmptyFile,
      EmptyRefusal(),
      0},
-    {"EmptyFileNoPrinter", {}, false, {"EMPTY"}, terminal::kEmptyFile, EmptyRefusal(), 0},
+    {"EmptyFileNoPrinter", {}, false, {"EMPTY"}, cli::kEmptyFile, EmptyRefusal(), 0},
     {"NamedPipe",
      {fake::Printer{}},
      false,
      {"FIFO"},
-     terminal::kFileNotOpened,
+     cli::kFileNotOpened,
      Said(transfer::kMsgFileNotOpened),
      1},
 };
@@ -287,7 +282,7 @@ TEST_P(OutcomeTest, TellsItsMessageAndExitsWithItsStatus) {
 
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_TRUE(Contains(run.err, errLine)) << run.err;
-  if (c.status == terminal::kSent) {
+  if (c.status == cli::kSent) {
     EXPECT_EQ(run.out, Said(transfer::kMsgSent) + "\n");
     EXPECT_EQ(printers.at(0)->received, "");  // the other product's printer gets nothing
     EXPECT_EQ(printers.at(1)->received, ReadAll(scene.image));
@@ -343,7 +338,7 @@ const std::vector<JsonCase> kJsonCases = {
      {fake::Printer{}},
      false,
      {"--json", "IMAGE"},
-     terminal::kSent,
+     cli::kSent,
      "len(results) == 1 and results[0]['outcome'] == 'sent' and results[0]['status'] == 0 and "
      "results[0]['port'] == 'USB000' and results[0]['node'] == '/dev/usb/lp0' and "
      "results[0]['instance_id'] == 'USB\\\\VID_0525&PID_A4A8\\\\SIM0001' and "
@@ -353,19 +348,19 @@ const std::vector<JsonCase> kJsonCases = {
      {fake::Printer{}},
      false,
      {"-v", "IMAGE", "-j"},
-     terminal::kSent,
+     cli::kSent,
      "[r['outcome'] for r in results] == ['sent']"},
     {"SerialOfTheDeviceId",
      {WithDeviceId(0, "MFG:Maker;MDL:P58;SERIALNUMBER:ID-7;")},
      false,
      {"--json", "IMAGE"},
-     terminal::kSent,
+     cli::kSent,
      "[r['serial'] for r in results] == ['ID-7']"},
     {"NoPrinter",
      {},
      false,
      {"--json", "IMAGE"},
-     terminal::kNoPrinter,
+     cli::kNoPrinter,
      "len(results) == 1 and results[0]['outcome'] == 'no-printer' and "
      "results[0]['status'] == 4 and results[0]['port'] is None and results[0]['node'] is None "
      "and results[0]['serial'] is None and results[0]['sent'] == 0"},
@@ -373,13 +368,13 @@ const std::vector<JsonCase> kJsonCases = {
      {Other(0, "04b8", "a4a8")},
      false,
      {"--json", "--port", "USB000", "IMAGE"},
-     terminal::kNoPrinter,
+     cli::kNoPrinter,
      "[(r['outcome'], r['port']) for r in results] == [('no-printer', None)]"},
     {"DeviceNodeGone",
      {fake::Printer{}},
      true,
      {"--json", "IMAGE"},
-     terminal::kDeviceNotOpened,
+     cli::kDeviceNotOpened,
      "len(results) == 1 and results[0]['outcome'] == 'device-not-opened' and "
      "results[0]['status'] == 5 and results[0]['port'] == 'USB000' and "
      "results[0]['error']['name'] == 'ENOENT' and results[0]['error']['path'] == '/dev/usb/lp0'"},
@@ -387,7 +382,7 @@ const std::vector<JsonCase> kJsonCases = {
      {fake::Printer{}},
      false,
      {"--json", "MISSING"},
-     terminal::kFileNotOpened,
+     cli::kFileNotOpened,
      "len(results) == 1 and results[0]['outcome'] == 'file-not-opened' and "
      "results[0]['status'] == 6 and results[0]['error']['name'] == 'ENOENT' and "
      "results[0]['error']['path'] == 'MISSING'"},
@@ -395,32 +390,32 @@ const std::vector<JsonCase> kJsonCases = {
      {fake::Printer{}},
      false,
      {"--json", "FIFO"},
-     terminal::kFileNotOpened,
+     cli::kFileNotOpened,
      "[(r['outcome'], r['status']) for r in results] == [('file-not-opened', 6)]"},
     {"EmptyFile",
      {fake::Printer{}},
      false,
      {"--json", "EMPTY"},
-     terminal::kEmptyFile,
+     cli::kEmptyFile,
      "len(results) == 1 and results[0]['outcome'] == 'empty-file' and "
      "results[0]['status'] == 10 and results[0]['port'] is None and results[0]['error'] is None"},
     {"EmptyFileToAll",
      {fake::Printer{}},
      false,
      {"--json", "--all", "EMPTY"},
-     terminal::kEmptyFile,
+     cli::kEmptyFile,
      "[r['outcome'] for r in results] == ['empty-file']"},
     {"NoFile",
      {fake::Printer{}},
      false,
      {"--json", ""},
-     terminal::kNoFile,
+     cli::kNoFile,
      "[(r['outcome'], r['status'], r['port']) for r in results] == [('no-file', 3, None)]"},
     {"UnpluggedMidImage",
      {FailFrom(1, ENODEV)},
      false,
      {"--json", "IMAGE"},
-     terminal::kSendFailed,
+     cli::kSendFailed,
      "len(results) == 1 and results[0]['outcome'] == 'send-failed' and "
      "results[0]['status'] == 8 and results[0]['sent'] == 65536 and "
      "results[0]['total'] == 200000 and results[0]['error'] is None"},
@@ -428,30 +423,30 @@ const std::vector<JsonCase> kJsonCases = {
      {fake::Ours(0, "S0"), fake::Ours(1, "S1")},
      false,
      {"--all", "--json", "IMAGE"},
-     terminal::kSent,
+     cli::kSent,
      "[(r['port'], r['serial'], r['outcome'], r['sent']) for r in results] == "
      "[('USB000', 'S0', 'sent', 200000), ('USB001', 'S1', 'sent', 200000)]"},
     {"AllOneFails",
      {FailFrom(1, ENODEV), fake::Ours(1, "S1")},
      false,
      {"--all", "--json", "IMAGE"},
-     terminal::kSendFailed,
+     cli::kSendFailed,
      "[(r['port'], r['outcome'], r['status']) for r in results] == "
      "[('USB000', 'send-failed', 8), ('USB001', 'sent', 0)]"},
     {"AllNone",
      {Other(0, "04b8", "a4a8")},
      false,
      {"--all", "--json", "IMAGE"},
-     terminal::kNoPrinter,
+     cli::kNoPrinter,
      "[(r['outcome'], r['port']) for r in results] == [('no-printer', None)]"},
     // A usage error is the command line's, told on standard error: no result.
     {"UsageError",
      {fake::Printer{}},
      false,
      {"--json", "--force", "IMAGE"},
-     terminal::kUsage,
+     cli::kUsage,
      "results == []"},
-    {"JsonAlone", {fake::Printer{}}, false, {"--json"}, terminal::kUsage, "results == []"},
+    {"JsonAlone", {fake::Printer{}}, false, {"--json"}, cli::kUsage, "results == []"},
 };
 
 class JsonResultTest : public ::testing::TestWithParam<JsonCase> {};
@@ -469,14 +464,14 @@ TEST_P(JsonResultTest, StandardOutputIsOneResultPerPrinterAndNothingElse) {
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_TRUE(PythonAgrees(run.out, kResults, check)) << check << "\n" << run.out;
   // The person's lines are all on standard error.
-  if (c.status == terminal::kSent) {
+  if (c.status == cli::kSent) {
     EXPECT_TRUE(Contains(run.err, Said(transfer::kMsgSent))) << run.err;
     EXPECT_TRUE(Contains(run.out, "\"message\": \"" + Said(transfer::kMsgSent) + "\"")) << run.out;
     for (const Attached* printer : scene.printers) {
       EXPECT_EQ(printer->received, ReadAll(scene.image));
     }
   }
-  if (c.status == terminal::kEmptyFile && !scene.printers.empty()) {
+  if (c.status == cli::kEmptyFile && !scene.printers.empty()) {
     EXPECT_EQ(scene.printers[0]->opens, 0);
   }
 }
@@ -500,7 +495,7 @@ TEST(JsonStopTest, AStoppedSendIsAResultOfItsOwn) {
 
   const ToolRun run = bed.RunTool({"--json", image}, ErrorStream::kTerminal, options);
 
-  EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+  EXPECT_EQ(run.status, cli::kSendFailed) << run.err;
   EXPECT_TRUE(Contains(run.err, "%")) << run.err;  // the progress line
   EXPECT_TRUE(PythonAgrees(run.out, kResults,
                            "len(results) == 1 and results[0]['outcome'] == 'stopped' and "
@@ -526,13 +521,13 @@ struct DryRunCase {
 void PrintTo(const DryRunCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<DryRunCase> kDryRuns = {
-    {"Fine", {fake::Printer{}}, false, false, {"IMAGE"}, terminal::kSent, "dry-run", {1}},
+    {"Fine", {fake::Printer{}}, false, false, {"IMAGE"}, cli::kSent, "dry-run", {1}},
     {"ToPort",
      {fake::Ours(0, "S0"), fake::Ours(1, "S1")},
      false,
      false,
      {"--port", "USB001", "IMAGE"},
-     terminal::kSent,
+     cli::kSent,
      "dry-run",
      {0, 1}},
     {"ToAll",
@@ -540,16 +535,16 @@ const std::vector<DryRunCase> kDryRuns = {
      false,
      false,
      {"--all", "IMAGE"},
-     terminal::kSent,
+     cli::kSent,
      "dry-run",
      {1, 1}},
-    {"NoPrinter", {}, false, false, {"IMAGE"}, terminal::kNoPrinter, "no-printer", {}},
+    {"NoPrinter", {}, false, false, {"IMAGE"}, cli::kNoPrinter, "no-printer", {}},
     {"BusyNode",
      {fake::Printer{}},
      false,
      true,
      {"IMAGE"},
-     terminal::kDeviceNotOpened,
+     cli::kDeviceNotOpened,
      "device-not-opened",
      {0}},
     {"NodeGone",
@@ -557,7 +552,7 @@ const std::vector<DryRunCase> kDryRuns = {
      true,
      false,
      {"IMAGE"},
-     terminal::kDeviceNotOpened,
+     cli::kDeviceNotOpened,
      "device-not-opened",
      {1}},
     {"MissingFile",
@@ -565,23 +560,16 @@ const std::vector<DryRunCase> kDryRuns = {
      false,
      false,
      {"MISSING"},
-     terminal::kFileNotOpened,
+     cli::kFileNotOpened,
      "file-not-opened",
      {1}},
-    {"EmptyFile",
-     {fake::Printer{}},
-     false,
-     false,
-     {"EMPTY"},
-     terminal::kEmptyFile,
-     "empty-file",
-     {0}},
+    {"EmptyFile", {fake::Printer{}}, false, false, {"EMPTY"}, cli::kEmptyFile, "empty-file", {0}},
     {"NamedPipe",
      {fake::Printer{}},
      false,
      false,
      {"FIFO"},
-     terminal::kFileNotOpened,
+     cli::kFileNotOpened,
      "file-not-opened",
      {1}},
 };
@@ -674,7 +662,7 @@ TEST_P(LocaleTest, EachOutcomeInTheLocalesLanguageWithTheSameStatusAndBytes) {
     Bed bed;
     Attached& printer = bed.Add(fake::Printer{});
     const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe, options);
-    EXPECT_EQ(run.status, terminal::kSent) << run.err;
+    EXPECT_EQ(run.status, cli::kSent) << run.err;
     EXPECT_EQ(run.out, said(transfer::kMsgSent) + "\n");
     EXPECT_TRUE(printer.received == ReadAll(image)) << printer.received.size() << " bytes";
     EXPECT_EQ(printer.writeLengths, Chunks(3 * kChunk + 5));
@@ -682,14 +670,14 @@ TEST_P(LocaleTest, EachOutcomeInTheLocalesLanguageWithTheSameStatusAndBytes) {
   {
     Bed bed;
     const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe, options);
-    EXPECT_EQ(run.status, terminal::kNoPrinter) << run.err;
+    EXPECT_EQ(run.status, cli::kNoPrinter) << run.err;
     EXPECT_EQ(run.err, said(transfer::kMsgNoDevice) + "\n");
   }
   {
     Bed bed;
     Attached& printer = bed.Add(fake::Printer{});
     const ToolRun run = bed.RunTool({"--force", image}, ErrorStream::kPipe, options);
-    EXPECT_EQ(run.status, terminal::kUsage) << run.err;
+    EXPECT_EQ(run.status, cli::kUsage) << run.err;
     std::string unknown = spoken::SaidIn(c.spoken, "未知选项：%s");
     unknown.replace(unknown.find("%s"), 2, "--force");
     EXPECT_TRUE(Contains(run.err, "tavi_marlo: " + unknown + "\n")) << run.err;
@@ -712,7 +700,7 @@ TEST(RefusedTest, AccessDeniedGivesTheReasonAndTheRemedy) {
 
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
 
-  EXPECT_EQ(run.status, terminal::kDeviceNotOpened) << run.err;
+  EXPECT_EQ(run.status, cli::kDeviceNotOpened) << run.err;
   const std::string reason = Said(transfer::kMsgDeviceNotOpened) +
                              "\ntavi_marlo: /dev/usb/lp0: " + SystemSays(EACCES) + "\n";
   EXPECT_EQ(run.err.substr(0, reason.size()), reason);
@@ -808,7 +796,7 @@ TEST_P(StopTest, StopsAfterTheChunkInFlightAndReportsFailure) {
   }
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe, options);
 
-  EXPECT_EQ(run.status, terminal::kSendFailed) << run.err;
+  EXPECT_EQ(run.status, cli::kSendFailed) << run.err;
   EXPECT_TRUE(Contains(run.err, kNotice)) << run.err;
   EXPECT_TRUE(Contains(run.err, Said(transfer::kMsgStopped))) << run.err;
   EXPECT_FALSE(Contains(run.out + run.err, Said(transfer::kMsgSent)));
@@ -895,22 +883,18 @@ struct OutputCase {
 void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<OutputCase> kOutputs = {
-    {"UpgradeIntoClosedPipe", {"IMAGE"}, OutputStream::kClosedPipe, terminal::kSent, ""},
-    {"ListIntoClosedPipe", {"--list"}, OutputStream::kClosedPipe, terminal::kInternalError, ""},
-    {"VersionIntoClosedPipe",
-     {"--version"},
-     OutputStream::kClosedPipe,
-     terminal::kInternalError,
-     ""},
+    {"UpgradeIntoClosedPipe", {"IMAGE"}, OutputStream::kClosedPipe, cli::kSent, ""},
+    {"ListIntoClosedPipe", {"--list"}, OutputStream::kClosedPipe, cli::kInternalError, ""},
+    {"VersionIntoClosedPipe", {"--version"}, OutputStream::kClosedPipe, cli::kInternalError, ""},
     {"UpgradeOntoFullDevice",
      {"IMAGE"},
      OutputStream::kFull,
-     terminal::kSent,
+     cli::kSent,
      SaidFormat("标准输出无法写入：%s", SystemSays(ENOSPC).c_str())},
     {"VersionOntoFullDevice",
      {"--version"},
      OutputStream::kFull,
-     terminal::kInternalError,
+     cli::kInternalError,
      SaidFormat("标准输出无法写入：%s", SystemSays(ENOSPC).c_str())},
 };
 
@@ -963,12 +947,12 @@ TEST_P(LongPathTest, SentWholeOrRefusedWithTheSystemsReason) {
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe);
 
   if (c.allowed) {
-    EXPECT_EQ(run.status, terminal::kSent) << run.err;
+    EXPECT_EQ(run.status, cli::kSent) << run.err;
     EXPECT_EQ(printer.received.size(), 200000U);
     EXPECT_TRUE(printer.received == ReadAll(image));
     return;
   }
-  EXPECT_EQ(run.status, terminal::kFileNotOpened) << run.err;
+  EXPECT_EQ(run.status, cli::kFileNotOpened) << run.err;
   EXPECT_TRUE(Contains(run.err, Said(transfer::kMsgFileNotOpened))) << run.err;
   EXPECT_TRUE(Contains(run.err, SystemSays(ENAMETOOLONG))) << run.err;
   EXPECT_EQ(printer.received, "");
@@ -1007,9 +991,9 @@ TEST(TwoUsersTest, TheOtherUserFindsThePrinterTakenAndSendsNothing) {
   const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe, options);
 
   ASSERT_TRUE(tried);
-  EXPECT_EQ(other.status, terminal::kDeviceNotOpened) << other.err;
+  EXPECT_EQ(other.status, cli::kDeviceNotOpened) << other.err;
   EXPECT_TRUE(Contains(other.err, Said(transfer::kMsgDeviceNotOpened))) << other.err;
-  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_EQ(run.status, cli::kSent) << run.err;
   EXPECT_TRUE(printer.received == ReadAll(image)) << printer.received.size() << " bytes arrived";
   EXPECT_EQ(printer.writeLengths, Chunks(8 * kChunk));
 }
@@ -1026,7 +1010,7 @@ TEST(ProgressTest, DrawnOnATerminalAndFinishedWithANewline) {
   const ToolRun run = bed.RunTool({image}, ErrorStream::kTerminal);
 
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_EQ(run.status, cli::kSent) << run.err;
   EXPECT_EQ(printer.received.size(), 4U * 1024 * 1024);
   // A redraw starts with \r; the terminal's own \r before each \n is not one.
   long redraws = 0;
@@ -1078,7 +1062,7 @@ TEST_P(NarrowTerminalTest, EveryRedrawFitsAndEscapesOnlyWhereUnderstood) {
 
   const ToolRun run = bed.RunTool({image}, ErrorStream::kTerminal, options);
 
-  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_EQ(run.status, cli::kSent) << run.err;
   EXPECT_EQ(printer.received.size(), 12U * kChunk);
   EXPECT_EQ(Contains(run.err, "\033[K"), c.escapes) << run.err;
   if (!c.escapes) {
@@ -1112,7 +1096,7 @@ TEST(InformationTest, VerboseNamesTheDevicePath) {
   Bed bed;
   bed.Add(fake::Printer{});
   const ToolRun run = bed.RunTool({"--verbose", folder.Image(10)}, ErrorStream::kPipe);
-  EXPECT_EQ(run.status, terminal::kSent);
+  EXPECT_EQ(run.status, cli::kSent);
   EXPECT_EQ(run.err, "/dev/usb/lp0\n");
 }
 
@@ -1135,8 +1119,9 @@ TEST(InformationTest, VersionHelpAndEmptyList) {
   EXPECT_EQ(version.out, "tavi_marlo 1.0.0.1\n");
   const ToolRun help = bed.RunTool({"--help"}, ErrorStream::kPipe);
   EXPECT_EQ(help.status, 0);
-  for (const terminal::StatusRow& row : terminal::kStatusTable) {
-    EXPECT_TRUE(Contains(help.out, "  " + std::to_string(row.status) + "  " + Said(row.meaning)));
+  for (const cli::StatusRow& row : cli::kStatusTable) {
+    EXPECT_TRUE(Contains(help.out, "  " + std::to_string(row.status) + "  " +
+                                       Said(cli::MeaningOf(row, terminal::kSystem))));
   }
   const ToolRun list = bed.RunTool({"--list"}, ErrorStream::kPipe);
   EXPECT_EQ(list.status, 0);

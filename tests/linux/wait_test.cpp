@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "linux/terminal/exit_status.h"
+#include "cli/exit_status.h"
 #include "tests/linux/bed_support.h"
 #include "tests/linux/printer_bed.h"
 #include "tests/unit/test_support.h"
@@ -137,7 +137,7 @@ TEST_P(ComingTest, TheImageArrivesWholeAtThePrinterThatCame) {
 
   ASSERT_TRUE(timed.told) << timed.run.err;
   EXPECT_EQ(timed.stepsTaken, steps.size());
-  EXPECT_EQ(timed.run.status, terminal::kSent) << timed.run.err;
+  EXPECT_EQ(timed.run.status, cli::kSent) << timed.run.err;
   // Said once, however many rescans it waited through.
   EXPECT_EQ(Count(timed.run.err, c.waitingLine), 1U) << timed.run.err;
   for (unsigned number = 0; number < plugged.size(); ++number) {
@@ -173,7 +173,7 @@ TEST(WaitLimitTest, PassesWithStatusFourAndNothingOpened) {
   const Clock::time_point start = Clock::now();
   const ToolRun run = bed.RunTool({"--wait=1", image.Path()}, ErrorStream::kPipe);
 
-  EXPECT_EQ(run.status, terminal::kNoPrinter) << run.err;
+  EXPECT_EQ(run.status, cli::kNoPrinter) << run.err;
   EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(run.err, std::string(kWaiting) + "，最多 1 秒……（按 Ctrl-C 停止）\n" +
                          Text(transfer::kMsgNoDevice) +
@@ -186,7 +186,7 @@ TEST(WaitLimitTest, NoneLooksOnceAndEndsAtOnce) {
   Image image(kImageBytes);
   Bed bed;
   const ToolRun run = bed.RunTool({"--wait=0", image.Path()}, ErrorStream::kPipe);
-  EXPECT_EQ(run.status, terminal::kNoPrinter) << run.err;
+  EXPECT_EQ(run.status, cli::kNoPrinter) << run.err;
   EXPECT_TRUE(Contains(run.err, "等了 0 秒，没有可发送的打印机")) << run.err;
 }
 
@@ -195,7 +195,7 @@ TEST(WaitLimitTest, AFileThatDoesNotOpenIsToldAtOnce) {
   Bed bed;
   const std::string missing = image.Path() + ".missing";
   const ToolRun run = bed.RunTool({"--wait", missing}, ErrorStream::kPipe);
-  EXPECT_EQ(run.status, terminal::kFileNotOpened) << run.err;
+  EXPECT_EQ(run.status, cli::kFileNotOpened) << run.err;
   EXPECT_FALSE(Contains(run.err, kWaiting)) << run.err;
   EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgFileNotOpened))) << run.err;
   EXPECT_TRUE(Contains(run.err, missing)) << run.err;
@@ -208,7 +208,7 @@ TEST(WaitJsonTest, AWaitThatEndsWithoutASendWritesItsResult) {
   Image image(kImageBytes);
   Bed bed;
   const ToolRun limit = bed.RunTool({"--json", "--wait=0", image.Path()}, ErrorStream::kPipe);
-  EXPECT_EQ(limit.status, terminal::kNoPrinter) << limit.err;
+  EXPECT_EQ(limit.status, cli::kNoPrinter) << limit.err;
   EXPECT_TRUE(PythonAgrees(limit.out, kResults,
                            "len(results) == 1 and results[0]['outcome'] == 'no-printer' and "
                            "results[0]['status'] == 4 and results[0]['node'] is None"))
@@ -218,7 +218,7 @@ TEST(WaitJsonTest, AWaitThatEndsWithoutASendWritesItsResult) {
   const std::vector<Step> steps = {
       {std::chrono::milliseconds(300), [](Bed&, pid_t child) { kill(child, SIGINT); }}};
   const Timed stopped = RunWithSteps(bed, {"--json", "--wait", image.Path()}, steps);
-  EXPECT_EQ(stopped.run.status, terminal::kSendFailed) << stopped.run.err;
+  EXPECT_EQ(stopped.run.status, cli::kSendFailed) << stopped.run.err;
   EXPECT_TRUE(PythonAgrees(stopped.run.out, kResults,
                            "len(results) == 1 and results[0]['outcome'] == 'stopped' and "
                            "results[0]['status'] == 8 and results[0]['sent'] == 0"))
@@ -226,7 +226,7 @@ TEST(WaitJsonTest, AWaitThatEndsWithoutASendWritesItsResult) {
 
   const ToolRun missing =
       bed.RunTool({"--json", "--wait", image.Path() + ".missing"}, ErrorStream::kPipe);
-  EXPECT_EQ(missing.status, terminal::kFileNotOpened) << missing.err;
+  EXPECT_EQ(missing.status, cli::kFileNotOpened) << missing.err;
   EXPECT_TRUE(PythonAgrees(missing.out, kResults,
                            "len(results) == 1 and results[0]['outcome'] == 'file-not-opened' and "
                            "results[0]['error']['name'] == 'ENOENT'"))
@@ -249,7 +249,7 @@ TEST_P(WaitStopTest, EndsWithStatusEightAndSendsNothing) {
   const Timed timed = RunWithSteps(bed, {"--wait", image.Path()}, steps);
 
   ASSERT_TRUE(timed.told) << timed.run.err;
-  EXPECT_EQ(timed.run.status, terminal::kSendFailed) << timed.run.err;
+  EXPECT_EQ(timed.run.status, cli::kSendFailed) << timed.run.err;
   EXPECT_TRUE(Contains(timed.run.err, kStopped)) << timed.run.err;
   EXPECT_FALSE(Contains(timed.run.out + timed.run.err, Text(transfer::kMsgSent)));
   ASSERT_NE(late, nullptr);
@@ -278,7 +278,7 @@ TEST(UnheldTest, TheReasonIsToldOnceThenTheSendGoesWhenTheDriverTakesIt) {
 
   ASSERT_TRUE(timed.told) << timed.run.err;
   EXPECT_EQ(timed.stepsTaken, 1U);
-  EXPECT_EQ(timed.run.status, terminal::kSent) << timed.run.err;
+  EXPECT_EQ(timed.run.status, cli::kSent) << timed.run.err;
   EXPECT_EQ(Count(timed.run.err, reason), 1U) << timed.run.err;
   EXPECT_TRUE(Contains(timed.run.err, "sudo modprobe usblp")) << timed.run.err;
   EXPECT_EQ(timed.run.out, Text(transfer::kMsgSent) + "\n");
@@ -299,7 +299,7 @@ TEST(UnheldTest, AMomentWithoutTheDriverIsNotTold) {
   const Timed timed = RunWithSteps(bed, {"--wait", image.Path()}, steps);
 
   EXPECT_EQ(timed.stepsTaken, 2U);
-  EXPECT_EQ(timed.run.status, terminal::kSent) << timed.run.err;
+  EXPECT_EQ(timed.run.status, cli::kSent) << timed.run.err;
   EXPECT_FALSE(Contains(timed.run.err, "usblp 驱动没有接管它")) << timed.run.err;
 }
 
@@ -324,7 +324,7 @@ TEST(SettlingTest, ARefusedNodeIsLookedAtAgainThenSentToOnceGranted) {
   const ToolRun run = bed.RunTool({"--wait", image.Path()}, ErrorStream::kPipe, options);
 
   EXPECT_TRUE(granted);
-  EXPECT_EQ(run.status, terminal::kSent) << run.err;
+  EXPECT_EQ(run.status, cli::kSent) << run.err;
   EXPECT_TRUE(printer.received == image.Bytes()) << printer.received.size();
   // Nothing to tell: the printer was there.
   EXPECT_FALSE(Contains(run.err, kWaiting)) << run.err;
@@ -340,7 +340,7 @@ TEST(SettlingTest, ANodeNeverGrantedGetsTheSendsVerdictAfterItsFirstMoments) {
   const Clock::time_point start = Clock::now();
   const ToolRun run = bed.RunTool({"--wait", image.Path()}, ErrorStream::kPipe);
 
-  EXPECT_EQ(run.status, terminal::kDeviceNotOpened) << run.err;
+  EXPECT_EQ(run.status, cli::kDeviceNotOpened) << run.err;
   EXPECT_GE(Clock::now() - start, std::chrono::seconds(3));
   EXPECT_TRUE(Contains(run.err, Text(transfer::kMsgDeviceNotOpened))) << run.err;
   EXPECT_EQ(printer.received, "");

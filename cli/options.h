@@ -1,14 +1,14 @@
-// The terminal program's command line.
+// The terminal programs' command line: one interface for every system.
 #pragma once
 
 #include <string>
 
-#include "facts/facts.h"
-#include "linux/language/language.h"
+#include <vector>
 
-namespace terminal {
+#include "cli/system.h"
+#include "cli/text.h"
 
-constexpr char kProgram[] = TAVI_TERMINAL_PROGRAM;
+namespace cli {
 
 struct Arguments {
   enum class Action { kUpgrade, kList, kHelp, kVersion, kUsageError };
@@ -52,50 +52,38 @@ struct OptionRow {
   const char* meaning;             // for --help and the manual page: a text to look up (Tr)
   const char* argument = nullptr;  // the value's name, for an option that takes one (the same)
   bool argumentOptional = false;   // the value may be left out; given, it is joined: --name=VALUE
+  const char* System::*systemMeaning = nullptr;  // in place of `meaning`: the system's text
 };
 
 // The options' one home for the parser, --help, the manual page and the shell completion.
 inline constexpr OptionRow kOptionTable[] = {
-    {"-p", "--port",
-     language::N_(
-         "发送到端口名（如 USB001，不分大小写）或设备节点（如 /dev/usb/lp1）为所给名字的打印机"),
-     language::N_("名字")},
-    {"-a", "--all", language::N_("同时发送到本工具的每一台打印机，最后每台一行结果")},
+    {"-p", "--port", nullptr, N_("名字"), false, &System::portMeaning},
+    {"-a", "--all", N_("同时发送到本工具的每一台打印机，最后每台一行结果")},
     {"-s", "--station",
-     language::N_("工作站：每台接上的本工具的打印机发送一次，可同时几台；拔下再接上的再发一次；"
-                  "每台结束时一行结果，按 Ctrl-C 结束时一行总结")},
-    {"-n", "--dry-run",
-     language::N_("试运行：像发送一样选定打印机，打开、锁定再释放它的节点，打开并读完固件文件，"
-                  "说明会把什么发送到哪里，但什么也不写入；退出状态与发送到第一次写入为止的相同")},
-    {"-w", "--wait",
-     language::N_("没有可发送的打印机时等它接上并由 usblp 驱动接管，而不是退出；秒数（--wait=30 或 "
-                  "-w30）限定最长的等待"),
-     language::N_("秒数"), true},
-    {"-l", "--list", language::N_("列出 USB 打印机，并标出本工具升级的那几台，包括驱动没有接管的")},
+     N_("工作站：每台接上的本工具的打印机发送一次，可同时几台；拔下再接上的再发一次；"
+        "每台结束时一行结果，按 Ctrl-C 结束时一行总结")},
+    {"-n", "--dry-run", nullptr, nullptr, false, &System::dryRunMeaning},
+    {"-w", "--wait", nullptr, N_("秒数"), true, &System::waitMeaning},
+    {"-l", "--list", N_("列出 USB 打印机，并标出本工具升级的那几台，包括驱动没有接管的")},
     {"-j", "--json",
-     language::N_(
-         "供脚本读取：与 --list 一起，输出一个 JSON 文档；与固件文件一起，标准输出上每台打印机"
-         "一行 JSON（result 对象），其余的行都到标准错误")},
-    {"-v", "--verbose", language::N_("在标准错误上输出所用打印机的设备路径")},
-    {"-h", "--help", language::N_("显示本帮助")},
-    {"-V", "--version", language::N_("显示版本")},
+     N_("供脚本读取：与 --list 一起，输出一个 JSON 文档；与固件文件一起，标准输出上每台打印机"
+        "一行 JSON（result 对象），其余的行都到标准错误")},
+    {"-v", "--verbose", N_("在标准错误上输出所用打印机的设备路径")},
+    {"-h", "--help", N_("显示本帮助")},
+    {"-V", "--version", N_("显示版本")},
 };
 
-// The forms of the command line, one per line, after the program's name: texts to look up.
-inline constexpr const char* kSynopsis[] = {
-    language::N_("[-v] [--json] [--dry-run] [--wait[=秒数]] [--port 名字 | --all] 固件文件"),
-    language::N_("[-v] [--json] --station 固件文件"),
-    language::N_("[-v]            （在桌面上打开升级对话框）"),
-    "--list [--json] | --help | --version",
-};
+// The forms of the command line, one per line, after the program's name: texts to look up, the
+// system's own among them.
+std::vector<const char*> Synopsis(const System& system);
 
 // What Ctrl-C does during a send: for --help and the manual page, a text to look up.
-inline constexpr const char* kStopNote = language::N_(
-    "发送中按 Ctrl-C：发完当前的一块后停止，发送算作失败；再按一次立即退出。"
-    "等待打印机时按 Ctrl-C：停止等待，什么也不发送，也算作失败。");
+inline constexpr const char* kStopNote =
+    N_("发送中按 Ctrl-C：发完当前的一块后停止，发送算作失败；再按一次立即退出。"
+       "等待打印机时按 Ctrl-C：停止等待，什么也不发送，也算作失败。");
 
 // What the program does, in the language spoken: for --help and the manual page.
-std::string Description();
+std::string Description(const System& system);
 
 // The command line as GNU programs read theirs (getopt_long): options before or after the file,
 // long ones abbreviated to any unambiguous prefix, a value as "--port X", "--port=X", "-p X" or
@@ -108,9 +96,9 @@ std::string Description();
 Arguments ParseArguments(int argc, const char* const* argv);
 
 // What a usage error's problem is, in a line for the user in the language spoken.
-std::string ProblemText(const Arguments& arguments);
+std::string ProblemText(const System& system, const Arguments& arguments);
 
 // The usage text in the language spoken, its options and statuses taken from their tables.
-std::string UsageText();
+std::string UsageText(const System& system);
 
-}  // namespace terminal
+}  // namespace cli

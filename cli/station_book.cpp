@@ -1,13 +1,14 @@
-#include "linux/terminal/station_book.h"
+#include "cli/station_book.h"
 
 #include <algorithm>
 #include <set>
 
-namespace terminal {
+#include "cli/text.h"
 
-std::vector<Sighting> StationBook::Listed(const std::vector<Sighting>& present) {
-  std::set<std::string> listed;
-  for (const Sighting& sighting : present) listed.insert(sighting.plug);
+namespace cli {
+
+std::vector<std::size_t> StationBook::FreshAmong(const std::vector<std::string>& present) {
+  const std::set<std::string> listed(present.begin(), present.end());
   for (auto entry = m_plugs.begin(); entry != m_plugs.end();) {
     if (listed.count(entry->first) != 0) {
       entry->second.away = false;
@@ -19,11 +20,10 @@ std::vector<Sighting> StationBook::Listed(const std::vector<Sighting>& present) 
       entry = m_plugs.erase(entry);
     }
   }
-  std::vector<Sighting> fresh;
+  std::vector<std::size_t> fresh;
   if (m_closed) return fresh;
-  for (const Sighting& sighting : present) {
-    if (!m_plugs.emplace(sighting.plug, Entry{true, false}).second) continue;
-    fresh.push_back(sighting);
+  for (std::size_t index = 0; index < present.size(); ++index) {
+    if (m_plugs.emplace(present[index], Entry{true, false}).second) fresh.push_back(index);
   }
   return fresh;
 }
@@ -38,9 +38,14 @@ void StationBook::Ended(const std::string& plug) {
   }
 }
 
+std::string SummaryText(const StationTally& tally) {
+  return Format(Tr("服务了 %zu 台打印机：%zu 台发送完整，%zu 台失败"), tally.served, tally.sent,
+                tally.failed);
+}
+
 std::size_t StationBook::Serving() const {
   return static_cast<std::size_t>(std::count_if(
       m_plugs.begin(), m_plugs.end(), [](const auto& entry) { return entry.second.serving; }));
 }
 
-}  // namespace terminal
+}  // namespace cli

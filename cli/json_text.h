@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/linux/utf8.h"
+#include "platform/utf8.h"
 
-namespace terminal {
+namespace cli {
 
 inline std::string JsonText(const std::string& text) {
   std::string quoted = "\"";
-  for (const char c : platform::linux_os::ValidUtf8(text)) {
+  for (const char c : platform::ValidUtf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       quoted += '\\';
@@ -28,4 +28,8 @@ inline std::string JsonText(const std::string& text) {
   return quoted + "\"";
 }
 
-}  // namespace terminal
+inline std::string JsonTextOrNull(const std::string& text) {
+  return text.empty() ? "null" : JsonText(text);
+}
+
+}  // namespace cli

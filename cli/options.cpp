@@ -1,4 +1,4 @@
-#include "linux/terminal/arguments.h"
+#include "cli/options.h"
 
 #include <getopt.h>
 
@@ -7,14 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "linux/terminal/exit_status.h"
-#include "linux/terminal/progress_line.h"
+#include "cli/exit_status.h"
+#include "cli/progress_line.h"
+#include "facts/facts.h"
 
-namespace terminal {
+namespace cli {
 namespace {
-
-using language::Format;
-using language::Tr;
 
 using Problem = Arguments::Problem;
 
@@ -193,7 +191,7 @@ Arguments ParseArguments(int argc, const char* const* argv) {
   return parsed;
 }
 
-std::string ProblemText(const Arguments& arguments) {
+std::string ProblemText(const System& system, const Arguments& arguments) {
   switch (arguments.problem) {
     case Problem::kNone:
       break;
@@ -202,7 +200,7 @@ std::string ProblemText(const Arguments& arguments) {
     case Problem::kAmbiguousOption:
       return Format(Tr("选项缩写不明确：%s"), arguments.offending.c_str());
     case Problem::kMissingValue:
-      return Format(Tr("%s 后面要跟端口名或设备节点"), arguments.offending.c_str());
+      return Format(Tr(system.missingPort), arguments.offending.c_str());
     case Problem::kUnexpectedValue:
       return Format(Tr("%s 不带参数"), arguments.offending.c_str());
     case Problem::kSecondFile:
@@ -225,22 +223,30 @@ std::string ProblemText(const Arguments& arguments) {
   return "";
 }
 
-std::string Description() {
-  return Format(Tr("把固件文件原样写入 USB 打印机（VID %s，PID %s），由内核的 usblp 驱动提供。"),
-                TAVI_VENDOR_ID, TAVI_PRODUCT_ID);
+std::vector<const char*> Synopsis(const System& system) {
+  std::vector<const char*> forms = {
+      N_("[-v] [--json] [--dry-run] [--wait[=秒数]] [--port 名字 | --all] 固件文件"),
+      N_("[-v] [--json] --station 固件文件")};
+  if (system.desktopForm != nullptr) forms.push_back(system.desktopForm);
+  forms.push_back("--list [--json] | --help | --version");
+  return forms;
 }
 
-std::string UsageText() {
+std::string Description(const System& system) {
+  return Format(Tr(system.description), TAVI_VENDOR_ID, TAVI_PRODUCT_ID);
+}
+
+std::string UsageText(const System& system) {
   const std::string usage = Tr("用法：");
   // The later forms line up under the first, whatever the width of the word before it.
   const std::string indent(Columns(usage), ' ');
   std::string text;
   bool first = true;
-  for (const char* form : kSynopsis) {
-    text += (first ? usage : indent) + kProgram + " " + Tr(form) + "\n";
+  for (const char* form : Synopsis(system)) {
+    text += (first ? usage : indent) + system.program + " " + Tr(form) + "\n";
     first = false;
   }
-  text += Description() + "\n";
+  text += Description(system) + "\n";
   for (const OptionRow& option : kOptionTable) {
     std::string names = std::string("  ") + option.shortName + ", " + option.longName;
     if (option.argument != nullptr) {
@@ -248,17 +254,17 @@ std::string UsageText() {
                                        : " " + std::string(Tr(option.argument));
     }
     names.resize(std::max<std::size_t>(names.size() + 2, 18), ' ');
-    text += names + Tr(option.meaning) + "\n";
+    text += names + Tr(MeaningOf(option, system)) + "\n";
   }
   text += std::string(Tr(kStopNote)) + "\n" + Tr("退出状态：") + "\n";
   // The numbers right-aligned, so that the meanings line up once statuses have two digits.
   const std::size_t digits = std::to_string(std::end(kStatusTable)[-1].status).size();
   for (const StatusRow& row : kStatusTable) {
     const std::string number = std::to_string(row.status);
-    text +=
-        "  " + std::string(digits - number.size(), ' ') + number + "  " + Tr(row.meaning) + "\n";
+    text += "  " + std::string(digits - number.size(), ' ') + number + "  " +
+            Tr(MeaningOf(row, system)) + "\n";
   }
   return text;
 }
 
-}  // namespace terminal
+}  // namespace cli

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace terminal {
+namespace cli {
 
 // The columns that `text` (UTF-8) takes on a terminal: the wide characters of East Asian
 // scripts, the only ones the line holds beyond ASCII, take two.
@@ -62,4 +62,4 @@ class ProgressLine {
   bool m_drawn = false;
 };
 
-}  // namespace terminal
+}  // namespace cli

@@ -1,4 +1,4 @@
-#include "linux/terminal/progress_line.h"
+#include "cli/progress_line.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,13 +6,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "linux/language/language.h"
+#include "cli/text.h"
 
-namespace terminal {
+namespace cli {
 namespace {
-
-using language::Format;
-using language::Tr;
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 // Back to the line's start; clear what a longer earlier line left.
@@ -140,4 +137,4 @@ void ProgressLine::Finish() {
   m_lastColumns = 0;
 }
 
-}  // namespace terminal
+}  // namespace cli

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "linux/terminal/printer_list.h"
+namespace cli {
 
-namespace terminal {
-
-// A printer of this tool's identifiers that can be sent to, with the plug it is on.
+// A printer of this tool's identifiers that can be sent to, with the plug it is on: what the
+// system knows of it, and what the book keeps.
+template <typename Printer>
 struct Sighting {
   std::string plug;
   Printer printer;
@@ -22,7 +22,14 @@ class StationBook {
   // All the printers that can be sent to now. Forgets the plugs not among them that are not
   // being served, and returns those it has not met before, now counted as being served, in the
   // order given (none once closed).
-  std::vector<Sighting> Listed(const std::vector<Sighting>& present);
+  template <typename Printer>
+  std::vector<Sighting<Printer>> Listed(const std::vector<Sighting<Printer>>& present) {
+    std::vector<std::string> plugs;
+    for (const Sighting<Printer>& sighting : present) plugs.push_back(sighting.plug);
+    std::vector<Sighting<Printer>> fresh;
+    for (const std::size_t index : FreshAmong(plugs)) fresh.push_back(present[index]);
+    return fresh;
+  }
   // Whether `plug` is being served, or was and has stayed.
   bool Known(const std::string& plug) const { return m_plugs.count(plug) != 0; }
   // The send to `plug` has ended.
@@ -33,6 +40,9 @@ class StationBook {
   std::size_t Serving() const;
 
  private:
+  // Listed, over the plugs alone: the places in `present` of those not met before.
+  std::vector<std::size_t> FreshAmong(const std::vector<std::string>& present);
+
   struct Entry {
     bool serving = false;
     // Being served and missing from the latest listing: forgotten once its send has ended.
@@ -49,4 +59,7 @@ struct StationTally {
   std::size_t failed = 0;
 };
 
-}  // namespace terminal
+// The station's last line: how many it served, and how they fared, in the language spoken.
+std::string SummaryText(const StationTally& tally);
+
+}  // namespace cli

@@ -1,8 +1,8 @@
-#include "linux/terminal/station_json.h"
+#include "cli/station_json.h"
 
-#include "linux/terminal/json_text.h"
+#include "cli/json_text.h"
 
-namespace terminal {
+namespace cli {
 namespace {
 
 template <std::size_t count>
@@ -39,4 +39,4 @@ std::string SummaryJson(const StationTally& tally, StationEnd end, int status,
   return Object(kSummaryNames, values);
 }
 
-}  // namespace terminal
+}  // namespace cli
