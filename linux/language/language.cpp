@@ -1,5 +1,7 @@
 #include "linux/language/language.h"
 
+#include "cli/english.h"
+
 #include <libintl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,14 +84,25 @@ std::string CatalogueFolder() {
 
 void SpeakUsersLanguage(const std::string& folder) {
   std::setlocale(LC_ALL, "");
-  Speak(folder, Choose(WishesOfEnvironment(),
-                       [&folder](const std::string& name) { return CatalogueIn(folder, name); }));
+  // English is compiled in: it is there whether or not its catalogue is on the disk.
+  Speak(folder, Choose(WishesOfEnvironment(), [&folder](const std::string& name) {
+          return name == kFallback || CatalogueIn(folder, name);
+        }));
 }
 
 void Speak(const std::string& folder, const std::string& name) {
   speaksSource = name == kSource;
-  cli::SetLookup(speaksSource ? nullptr : CatalogueLookup);
-  if (speaksSource) return;
+  if (speaksSource) {
+    cli::SetLookup(nullptr);
+    return;
+  }
+  // A system may leave the catalogues out (path-exclude of share/locale): English then comes
+  // from within the program.
+  if (name == kFallback && !CatalogueIn(folder, name)) {
+    cli::SetLookup(cli::English);
+    return;
+  }
+  cli::SetLookup(CatalogueLookup);
   bindtextdomain(kDomain, folder.c_str());
   bind_textdomain_codeset(kDomain, "UTF-8");
   // gettext reads its languages from LANGUAGE, which it ignores in the plain C locale only;

@@ -1,6 +1,7 @@
 // The language the Linux programs speak: their texts are written in Chinese, the language of the
 // Windows program they share them with, and looked up in a gettext catalogue for anyone else.
-// The catalogues are po/*.po, installed as share/locale/LL/LC_MESSAGES/tavi_marlo.mo.
+// The catalogues are po/*.po, installed as share/locale/LL/LC_MESSAGES/tavi_marlo.mo; English is
+// also compiled in, for a system that leaves the catalogues out.
 #pragma once
 
 #include <functional>

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -632,6 +633,8 @@ struct LocaleCase {
   std::string language;  // LANGUAGE
   std::string lcAll;     // LC_ALL
   std::string spoken;    // zh_CN or a catalogue's language
+  // The program installed without its catalogues (a system's path-exclude of share/locale).
+  bool withoutCatalogues = false;
 };
 void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
 
@@ -644,6 +647,11 @@ const LocaleCase kLocales[] = {
     // Chinese for every Chinese locale until it has a catalogue of its own, generated or not.
     {"HongKongNeverGenerated", "zh_HK.UTF-8", "", "", "zh_CN"},
     {"LcAllOverLang", "zh_CN.UTF-8", "", "C.UTF-8", "en"},
+    // English is compiled in; Chinese is the texts' own.
+    {"CUtf8WithoutCatalogues", "C.UTF-8", "", "", "en", true},
+    {"AmericanWithoutCatalogues", "en_US.UTF-8", "", "", "en", true},
+    {"EnglishFirstWithoutCatalogues", "zh_CN.UTF-8", "en:zh_CN", "", "en", true},
+    {"ChineseWithoutCatalogues", "zh_CN.UTF-8", "", "", "zh_CN", true},
 };
 
 class LocaleTest : public ::testing::TestWithParam<LocaleCase> {};
@@ -658,10 +666,21 @@ TEST_P(LocaleTest, EachOutcomeInTheLocalesLanguageWithTheSameStatusAndBytes) {
   };
   Folder folder;
   const std::string image = folder.Image(3 * kChunk + 5);
+  // The program alone in PREFIX/bin, where PREFIX/share/locale is not.
+  const std::string alone = folder.Path() + "/bin/" + std::string(terminal::kProgram);
+  if (c.withoutCatalogues) {
+    std::filesystem::create_directory(folder.Path() + "/bin");
+    std::filesystem::copy_file(TAVI_LINUX_EXE, alone);
+  }
+  const auto runTool = [&](Bed& bed, std::vector<std::string> arguments) {
+    if (!c.withoutCatalogues) return bed.RunTool(arguments, ErrorStream::kPipe, options);
+    arguments.insert(arguments.begin(), alone);
+    return bed.RunProgram(arguments, ErrorStream::kPipe, options);
+  };
   {
     Bed bed;
     Attached& printer = bed.Add(fake::Printer{});
-    const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe, options);
+    const ToolRun run = runTool(bed, {image});
     EXPECT_EQ(run.status, cli::kSent) << run.err;
     EXPECT_EQ(run.out, said(transfer::kMsgSent) + "\n");
     EXPECT_TRUE(printer.received == ReadAll(image)) << printer.received.size() << " bytes";
@@ -669,14 +688,14 @@ TEST_P(LocaleTest, EachOutcomeInTheLocalesLanguageWithTheSameStatusAndBytes) {
   }
   {
     Bed bed;
-    const ToolRun run = bed.RunTool({image}, ErrorStream::kPipe, options);
+    const ToolRun run = runTool(bed, {image});
     EXPECT_EQ(run.status, cli::kNoPrinter) << run.err;
     EXPECT_EQ(run.err, said(transfer::kMsgNoDevice) + "\n");
   }
   {
     Bed bed;
     Attached& printer = bed.Add(fake::Printer{});
-    const ToolRun run = bed.RunTool({"--force", image}, ErrorStream::kPipe, options);
+    const ToolRun run = runTool(bed, {"--force", image});
     EXPECT_EQ(run.status, cli::kUsage) << run.err;
     std::string unknown = spoken::SaidIn(c.spoken, "未知选项：%s");
     unknown.replace(unknown.find("%s"), 2, "--force");

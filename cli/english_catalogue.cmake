@@ -1,0 +1,58 @@
+# Writes, at build time, the English catalogue compiled into the terminal programs: each
+# translated text of po/en.po as a pair of C++ string literals. The catalogue's strings are C
+# string literals already, escapes and all, so they are copied as they stand; only a semicolon,
+# which would split a CMake list, is written as its octal escape.
+#   cmake -DINPUT=po/en.po -DINPUT_NAME=en.po -DOUTPUT=english_texts.cpp -P english_catalogue.cmake
+cmake_minimum_required(VERSION 3.20)
+file(READ "${INPUT}" content)
+string(REPLACE ";" "\\073" content "${content}")
+string(REPLACE "\n" ";" lines "${content}")
+set(pairs "")
+set(id "")
+set(text "")
+set(field "")
+set(fuzzy OFF)
+macro(take_entry)
+  # The header (an empty text) and untranslated or fuzzy texts are not translations.
+  if(NOT "${id}" STREQUAL "" AND NOT "${text}" STREQUAL "" AND NOT fuzzy)
+    list(APPEND pairs "${id}\t${text}")
+  endif()
+  set(id "")
+  set(text "")
+  set(field "")
+  set(fuzzy OFF)
+endmacro()
+foreach(line IN LISTS lines)
+  if(line MATCHES "^#,.*fuzzy")
+    set(fuzzy ON)
+  elseif(line MATCHES "^msgid \"(.*)\"$")
+    if("${field}" STREQUAL "text")
+      take_entry()
+    endif()
+    set(id "${CMAKE_MATCH_1}")
+    set(field id)
+  elseif(line MATCHES "^msgstr \"(.*)\"$")
+    set(text "${CMAKE_MATCH_1}")
+    set(field text)
+  elseif(line MATCHES "^\"(.*)\"$" AND NOT "${field}" STREQUAL "")
+    string(APPEND ${field} "${CMAKE_MATCH_1}")
+  elseif(line STREQUAL "" OR line MATCHES "^#")
+    if("${field}" STREQUAL "text")
+      take_entry()
+    endif()
+  else()
+    message(FATAL_ERROR "${INPUT}: a line this reader does not know: ${line}")
+  endif()
+endforeach()
+take_entry()
+set(body "")
+foreach(pair IN LISTS pairs)
+  string(REPLACE "\t" "\", \"" pair "${pair}")
+  string(APPEND body "    {\"${pair}\"},\n")
+endforeach()
+file(WRITE "${OUTPUT}.tmp"
+     "// Made from ${INPUT_NAME} at build time.\n#include \"cli/english.h\"\n\nnamespace cli {\n\n"
+     "extern const EnglishText kEnglishTexts[] = {\n${body}};\n"
+     "extern const std::size_t kEnglishTextCount = sizeof kEnglishTexts / sizeof kEnglishTexts[0];\n\n"
+     "}  // namespace cli\n")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
