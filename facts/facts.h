@@ -26,4 +26,7 @@
 /* The main dialog's caption, by which people and the test driver find it. */
 #define TAVI_DIALOG_CAPTION "欢迎使用"
 
+/* The Windows console program's file, beside the dialog's tavi_marlo.exe. */
+#define TAVI_CONSOLE_EXE "tavi_marlo-cli.exe"
+
 #endif

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds what ships and leaves it in dist/: the Windows program (the i686 build), the two Debian
+# Builds what ships and leaves it in dist/: the Windows programs (the i686 builds of the dialog
+# and of the console program), the two Debian
 # packages (terminal and dialog) for each of amd64, arm64 and armhf, each lintian-clean, and
 # SHA256SUMS of them. The i686 build is reproducible, so anyone can rebuild it from the same
 # sources and compare it with the sums.
 #   tools/release.sh
-# Given a code-signing key, the Windows program is signed (tools/sign.sh) before its sum is taken:
+# Given a code-signing key, the Windows programs are signed (tools/sign.sh) before their sums are
+# taken:
 #   TAVI_SIGN_PKCS12=FILE TAVI_SIGN_PASS_FILE=FILE [TAVI_SIGN_TSA_URL=URL] tools/release.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -44,15 +46,20 @@ done
 rm -rf "$dist"
 mkdir -p "$dist"
 cp "${debs[@]}" "$dist/"
-if [ -n "${TAVI_SIGN_PKCS12:-}" ]; then
-  "$root/tools/sign.sh" "$root/build/i686/tavi_marlo.exe" "$dist/tavi_marlo.exe"
-else
-  cp "$root/build/i686/tavi_marlo.exe" "$dist/"
-  echo "release: tavi_marlo.exe is not signed (no TAVI_SIGN_PKCS12 and TAVI_SIGN_PASS_FILE)"
-fi
+# shellcheck source=tools/facts.sh
+. "$root/tools/facts.sh"
+exes=(tavi_marlo.exe "$(fact CONSOLE_EXE)")
+for exe in "${exes[@]}"; do
+  if [ -n "${TAVI_SIGN_PKCS12:-}" ]; then
+    "$root/tools/sign.sh" "$root/build/i686/$exe" "$dist/$exe"
+  else
+    cp "$root/build/i686/$exe" "$dist/"
+    echo "release: $exe is not signed (no TAVI_SIGN_PKCS12 and TAVI_SIGN_PASS_FILE)"
+  fi
+done
 (
   cd "$dist"
-  files=(tavi_marlo.exe)
+  files=("${exes[@]}")
   for deb in "${debs[@]}"; do files+=("$(basename "$deb")"); done
   sha256sum "${files[@]}" >SHA256SUMS
 )

@@ -31,8 +31,7 @@ HANDLE LongPaths::CreateFileW(const wchar_t* name, DWORD access, DWORD share,
   const DWORD needed = name == nullptr ? 0 : GetFullPathNameW(name, 0, nullptr, nullptr);
   std::wstring full(needed > MAX_PATH ? needed : 0, L'\0');
   const DWORD length =
-      full.empty() ? 0
-                   : GetFullPathNameW(name, static_cast<DWORD>(full.size()), &full[0], nullptr);
+      full.empty() ? 0 : GetFullPathNameW(name, static_cast<DWORD>(full.size()), &full[0], nullptr);
   if (length == 0 || length >= full.size()) {
     return ForwardingPlatform::CreateFileW(name, access, share, security, disposition, flags,
                                            templateFile);

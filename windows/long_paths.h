@@ -23,4 +23,19 @@ class LongPaths final : public platform::ForwardingPlatform {
                      DWORD disposition, DWORD flags, HANDLE templateFile) override;
 };
 
+// The firmware file opened for reading by several sends at once (--all, the station): an open
+// that shares with no one is made to share reading, so that writers are still kept out while the
+// image is read, and the other sends' opens of it are not refused.
+class SharedReads final : public platform::ForwardingPlatform {
+ public:
+  explicit SharedReads(platform::Platform& inner) : ForwardingPlatform(inner) {}
+
+  HANDLE CreateFileW(const wchar_t* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                     DWORD disposition, DWORD flags, HANDLE templateFile) override {
+    if (access == GENERIC_READ && share == 0) share = FILE_SHARE_READ;
+    return ForwardingPlatform::CreateFileW(name, access, share, security, disposition, flags,
+                                           templateFile);
+  }
+};
+
 }  // namespace wincli

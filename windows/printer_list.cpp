@@ -1,5 +1,7 @@
 #include "windows/printer_list.h"
 
+#include <algorithm>
+
 #include "discovery/instance_id.h"
 #include "discovery/port_lookup.h"
 #include "discovery/port_name.h"
@@ -81,6 +83,17 @@ std::vector<Printer> FindPrinters(platform::Platform& os) {
     if (printer.serial.empty()) printer.serial = Utf8Of(InstanceSerial(printer.instanceId));
     printers.push_back(std::move(printer));
   }
+  return printers;
+}
+
+std::vector<Printer> InPortOrder(std::vector<Printer> printers) {
+  // "USB" and the number in three digits or more: the shorter name is the smaller number.
+  const auto before = [](const Printer& left, const Printer& right) {
+    if (left.port.empty() || right.port.empty()) return !left.port.empty() && right.port.empty();
+    if (left.port.size() != right.port.size()) return left.port.size() < right.port.size();
+    return left.port < right.port;
+  };
+  std::stable_sort(printers.begin(), printers.end(), before);
   return printers;
 }
 

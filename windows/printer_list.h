@@ -11,8 +11,8 @@
 namespace wincli {
 
 struct Printer {
-  std::wstring port;        // "USB001"; empty when its interface has no port name
-  std::wstring vendor;      // the instance identifier's fields; empty when absent
+  std::wstring port;    // "USB001"; empty when its interface has no port name
+  std::wstring vendor;  // the instance identifier's fields; empty when absent
   std::wstring product;
   std::wstring node;        // its interface's device path; empty when none
   std::wstring instanceId;  // as the device-setup service gives it
@@ -32,6 +32,10 @@ std::vector<Printer> FindPrinters(platform::Platform& os);
 // The serial number that an instance identifier's last part carries: empty where the system made
 // that part up for a device without one (it then holds an '&').
 std::wstring InstanceSerial(const std::wstring& instanceId);
+
+// The printers in the order of their port numbers, those without a port after them in the list's
+// order: how --list shows them and --all reports them.
+std::vector<Printer> InPortOrder(std::vector<Printer> printers);
 
 // The printers of this tool's identifiers that can be sent to, in the list's order.
 std::vector<Printer> OursReachable(const std::vector<Printer>& printers);

@@ -132,8 +132,8 @@ std::optional<SysfsPrinter> ReadPrinter(const Roots& roots, const std::string& n
   printer.number = number;
   printer.devicePath = roots.dev + "/" + *devName;
   printer.instanceId = id;
-  printer.serial =
-      platform::SerialNumber(Attribute(usbInterface, "ieee1284_id").value_or(""), serial.value_or(""));
+  printer.serial = platform::SerialNumber(Attribute(usbInterface, "ieee1284_id").value_or(""),
+                                          serial.value_or(""));
   printer.plug = usbInterface + "#" + Attribute(usbDevice, "devnum").value_or("");
   return printer;
 }

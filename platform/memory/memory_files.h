@@ -7,8 +7,8 @@
 //
 // Opens, closes, drains and control requests go to the platform's journal as "CreateFileW <name>",
 // "CreateFileW <name> failed <code>", "CreateMutexW <name>", "CloseHandle <name>", "DrainDevice
-// <name>" and "DeviceIoControl <name>", a file's name in its full form. Reads and writes do not (a transfer makes thousands): the file
-// and device records count them.
+// <name>" and "DeviceIoControl <name>", a file's name in its full form. Reads and writes do not (a
+// transfer makes thousands): the file and device records count them.
 #pragma once
 
 #include <cstddef>

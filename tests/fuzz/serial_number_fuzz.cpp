@@ -47,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string answered = platform::DeviceIdOfAnswer(data, static_cast<DWORD>(size));
   const std::size_t length = size < 2 ? 0 : (std::size_t{data[0]} << 8 | data[1]);
-  if (answered.find('\0') != std::string::npos || answered.size() + 2 > std::max<std::size_t>(length, 2) ||
+  if (answered.find('\0') != std::string::npos ||
+      answered.size() + 2 > std::max<std::size_t>(length, 2) ||
       answered.size() + 2 > std::max<std::size_t>(size, 2) ||
-      (!answered.empty() && std::string(reinterpret_cast<const char*>(data) + 2, answered.size()) != answered)) {
+      (!answered.empty() &&
+       std::string(reinterpret_cast<const char*>(data) + 2, answered.size()) != answered)) {
     fuzz::Broken();
   }
   return 0;

@@ -27,7 +27,8 @@ TEST_P(ShippedExe, IsBuiltForItsMachine) {
   EXPECT_EQ(pe::Hex(m_image->magic), pe::Hex(GetParam().magic));
 }
 
-TEST_P(ShippedExe, IsAGuiProgram) { EXPECT_EQ(m_image->subsystem, pe::kSubsystemWindowsGui); }
+// The dialog is a GUI program, the console program one of the console subsystem.
+TEST_P(ShippedExe, IsOfItsSubsystem) { EXPECT_EQ(m_image->subsystem, GetParam().subsystem); }
 
 TEST_P(ShippedExe, ImportsOnlySystemDlls) {
   ASSERT_FALSE(m_image->imports.empty());
@@ -39,15 +40,16 @@ TEST_P(ShippedExe, ImportsOnlySystemDlls) {
 }
 
 // The dialog appears without waiting for the common dialogs (and the shell DLLs they load) or for
-// device setup: those are mapped when Browse or an upgrade first calls them. Until then each
-// function's slot leads to the exe's own stub that loads the DLL; a slot left empty is a jump to
-// address 0 on the first call.
-TEST_P(ShippedExe, LoadsTheFileDialogAndDeviceSetupOnFirstUse) {
+// device setup, the console program's help without device setup: those are mapped when Browse or
+// an upgrade first calls them. Until then each function's slot leads to the exe's own stub that
+// loads the DLL; a slot left empty is a jump to address 0 on the first call.
+TEST_P(ShippedExe, LoadsItsDelayedDllsOnFirstUse) {
   const auto count = [](const std::vector<std::string>& dlls, const char* dll) {
     return std::count_if(dlls.begin(), dlls.end(),
                          [dll](const std::string& name) { return pe::SameDllName(name, dll); });
   };
-  for (const char* dll : {"comdlg32.dll", "setupapi.dll"}) {
+  for (const char* dll : GetParam().delayLoaded) {
+    if (dll == nullptr) continue;
     EXPECT_EQ(count(m_image->imports, dll), 0) << dll;
     EXPECT_EQ(count(m_image->delayImports, dll), 1) << dll;
   }
@@ -76,6 +78,14 @@ TEST(ShippedExeSize, IsAtMost128KiB) {
   std::string error;
   ASSERT_TRUE(shipped::Load(shipped::I686(), image, error)) << error;
   EXPECT_LE(image->fileSize, 128u * 1024u);
+}
+
+// The console program, copied beside it or alone to a bench's PC: at most 160 KiB.
+TEST(ShippedExeSize, TheConsoleProgramIsAtMost160KiB) {
+  const pe::Image* image = nullptr;
+  std::string error;
+  ASSERT_TRUE(shipped::Load(shipped::ConsoleI686(), image, error)) << error;
+  EXPECT_LE(image->fileSize, 160u * 1024u);
 }
 
 std::string BuildName(const testing::TestParamInfo<shipped::Build>& param) {

@@ -16,6 +16,7 @@ constexpr std::uint16_t kMachineAmd64 = 0x8664;
 constexpr std::uint16_t kMagicPe32 = 0x010B;
 constexpr std::uint16_t kMagicPe32Plus = 0x020B;
 constexpr std::uint16_t kSubsystemWindowsGui = 2;
+constexpr std::uint16_t kSubsystemWindowsConsole = 3;
 constexpr std::uint16_t kFileRelocsStripped = 0x0001;
 constexpr std::uint32_t kSectionExecutable = 0x20000000u;
 constexpr std::uint32_t kSectionWritable = 0x80000000u;

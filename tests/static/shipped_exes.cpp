@@ -12,15 +12,25 @@ constexpr std::uint16_t kDynamicBase = 0x0040;
 constexpr std::uint16_t kNxCompatible = 0x0100;
 constexpr std::uint16_t kHighEntropy = 0x0020;
 
-const std::array<Build, 2> kBuilds{{
+// The dialog appears without waiting for the common dialogs (and the shell DLLs they load) or for
+// device setup, and the console program answers --help without device setup.
+constexpr std::array<const char*, 2> kDialogDelayed = {"comdlg32.dll", "setupapi.dll"};
+constexpr std::array<const char*, 2> kConsoleDelayed = {"setupapi.dll", nullptr};
+
+const std::array<Build, 4> kBuilds{{
     {"i686", "TAVI_I686_DIR", TAVI_I686_EXE, pe::kMachineI386, pe::kMagicPe32,
-     kDynamicBase | kNxCompatible},
+     kDynamicBase | kNxCompatible, pe::kSubsystemWindowsGui, kDialogDelayed},
     {"x64", "TAVI_X64_DIR", TAVI_X64_EXE, pe::kMachineAmd64, pe::kMagicPe32Plus,
-     kDynamicBase | kNxCompatible | kHighEntropy},
+     kDynamicBase | kNxCompatible | kHighEntropy, pe::kSubsystemWindowsGui, kDialogDelayed},
+    {"console_i686", "TAVI_I686_DIR", TAVI_I686_CONSOLE_EXE, pe::kMachineI386, pe::kMagicPe32,
+     kDynamicBase | kNxCompatible, pe::kSubsystemWindowsConsole, kConsoleDelayed},
+    {"console_x64", "TAVI_X64_DIR", TAVI_X64_CONSOLE_EXE, pe::kMachineAmd64, pe::kMagicPe32Plus,
+     kDynamicBase | kNxCompatible | kHighEntropy, pe::kSubsystemWindowsConsole, kConsoleDelayed},
 }};
 
 const Build& I686() { return kBuilds[0]; }
 const Build& X64() { return kBuilds[1]; }
+const Build& ConsoleI686() { return kBuilds[2]; }
 
 bool Load(const Build& build, const pe::Image*& image, std::string& error) {
   struct Loaded {

@@ -112,6 +112,23 @@ osslsigncode verify -CAfile /etc/ssl/certs/ca-certificates.crt -in "$signed" \
   >"$scratch/verify-other" 2>&1 || status=$?
 check "it does not verify against other authorities" test "$status" -ne 0
 
+# The console program beside it is signed and verifies the same way.
+# shellcheck source=tools/facts.sh
+. "$root/tools/facts.sh"
+console_name=$(fact CONSOLE_EXE)
+signed_console=$scratch/$console_name
+status=0
+sign "$(dirname "$i686_exe")/$console_name" "$signed_console" >"$scratch/sign-console.log" 2>&1 ||
+  status=$?
+check "sign.sh signs the shipped $console_name" test "$status" -eq 0 -a -f "$signed_console"
+status=0
+osslsigncode verify -CAfile "$ca/ca.pem" -TSA-CAfile "$ca/ca.pem" -in "$signed_console" \
+  >"$scratch/verify-console" 2>&1 || status=$?
+check "osslsigncode verify succeeds on $console_name" test "$status" -eq 0
+for line in "Signature verification: ok" "Timestamp Server Signature verification: ok"; do
+  check "verify says of $console_name: $line" has "$line" "$scratch/verify-console"
+done
+
 # The signature is appended; in the build's bytes only the header's checksum and the entry of
 # the certificate table change.
 u32() { od -An -tu4 -j "$2" -N 4 "$1" | tr -d ' '; }
@@ -133,8 +150,6 @@ check "the certificate table starts where the build's bytes end" \
   test "$(u32 "$signed" "$certificates")" -ge "$size"
 
 # The signed x64 twin sends an image under Wine, driven as tools/run.sh does without a display.
-# shellcheck source=tools/facts.sh
-. "$root/tools/facts.sh"
 caption=$(fact DIALOG_CAPTION)
 work=$scratch/work
 mkdir -p "$work"

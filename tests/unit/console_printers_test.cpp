@@ -77,12 +77,13 @@ TEST(ConsolePrinters, FirstOfOursIsThePortLookupsFind) {
   } cases[] = {
       {"ours after another's", {fake::Other("04b8", "0202", 1, "A"), fake::Ours(2, "B")}},
       {"two of ours", {fake::Ours(7, "C"), fake::Ours(3, "D")}},
-      {"the first without a port", {[] {
-                                      fake::Printer printer = fake::Ours(1, "E");
-                                      printer.portRecord = fake::PortRecord::kNoKey;
-                                      return printer;
-                                    }(),
-                                    fake::Ours(2, "F")}},
+      {"the first without a port",
+       {[] {
+          fake::Printer printer = fake::Ours(1, "E");
+          printer.portRecord = fake::PortRecord::kNoKey;
+          return printer;
+        }(),
+        fake::Ours(2, "F")}},
       {"none of ours", {fake::Other("04b8", "0202", 1, "G")}},
   };
   for (const auto& c : cases) {
@@ -110,6 +111,22 @@ TEST(ConsolePrinters, ANameIsAPortOrADevicePath) {
   EXPECT_EQ(wincli::PrinterNamed(printers, node), &printers[1]);
   EXPECT_EQ(wincli::PrinterNamed(printers, "USB1"), nullptr);
   EXPECT_EQ(wincli::PrinterNamed(printers, ""), nullptr);
+}
+
+// The list and --all go by port number, whatever order the device-setup service gives.
+TEST(ConsolePrinters, AreShownInPortOrder) {
+  MemoryPlatform os;
+  fake::Printer noPort = fake::Ours(5, "N");
+  noPort.portRecord = fake::PortRecord::kNoKey;
+  for (const fake::Printer& printer : {fake::Ours(12, "A"), noPort, fake::Ours(3, "B"),
+                                       fake::Ours(1000, "C"), fake::Ours(7, "D")}) {
+    Plug(os, printer);
+  }
+  std::vector<std::wstring> ports;
+  for (const wincli::Printer& printer : wincli::InPortOrder(wincli::FindPrinters(os))) {
+    ports.push_back(printer.port);
+  }
+  EXPECT_EQ(ports, (std::vector<std::wstring>{L"USB003", L"USB007", L"USB012", L"USB1000", L""}));
 }
 
 TEST(ConsolePrinters, TheInstanceIdsLastPartIsASerialUnlessTheSystemMadeItUp) {
@@ -158,6 +175,29 @@ TEST(ConsoleLongPaths, OnlyALongFullFormIsOpenedInTheLongForm) {
   }
   EXPECT_NE(os.journal.front().find(L"CreateFileW C:\\"), std::wstring::npos);
   EXPECT_NE(os.journal[2].find(L"CreateFileW \\\\?\\C:\\"), std::wstring::npos);
+}
+
+// Several sends read the image at once: an open that shares with no one is refused beside another.
+TEST(ConsoleSharedReads, TheImageOpensForEverySend) {
+  MemoryPlatform os;
+  os.files.AddFile(L"C:\\fw.acl", {1, 2, 3});
+  wincli::SharedReads shared(os);
+  const auto open = [&shared](DWORD access) {
+    return shared.CreateFileW(L"C:\\fw.acl", access, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE first = open(GENERIC_READ);
+  const HANDLE second = open(GENERIC_READ);
+  EXPECT_NE(first, INVALID_HANDLE_VALUE);
+  EXPECT_NE(second, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(os.CreateFileW(L"C:\\fw.acl", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr),
+            INVALID_HANDLE_VALUE)
+      << "the file shares reading only";
+  EXPECT_EQ(os.lastError, ERROR_SHARING_VIOLATION);
+  EXPECT_TRUE(shared.CloseHandle(first));
+  EXPECT_TRUE(shared.CloseHandle(second));
+  EXPECT_TRUE(os.AllReleased());
 }
 
 }  // namespace

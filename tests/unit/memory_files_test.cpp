@@ -112,8 +112,8 @@ TEST(MemoryDeviceId, AnswersAsThePrintingSupportDriver) {
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     BYTE answer[256] = {};
     DWORD returned = 99;
-    const BOOL answered = os.DeviceIoControl(handle, c.code, nullptr, 0, answer, c.capacity,
-                                             &returned, nullptr);
+    const BOOL answered =
+        os.DeviceIoControl(handle, c.code, nullptr, 0, answer, c.capacity, &returned, nullptr);
     if (c.error == ERROR_SUCCESS) {
       ASSERT_TRUE(answered);
       EXPECT_EQ(returned, id.size() + 2);
@@ -137,10 +137,13 @@ TEST(DeviceIdAnswer, IsReadWithinItsLength) {
     std::string id;
   } cases[] = {
       {std::string("\0\x08SN:12;", 8), "SN:12;"},
-      {std::string("\0\x06SN:12;", 8), "SN:1"},           // the length ends it
-      {std::string("\0\x40SN:12;", 8), "SN:12;"},         // the answer ends it
-      {std::string("\0\x08SN\0" "2;", 8), "SN"},         // a null ends it
-      {std::string("\0\x01", 2), ""},                     // a length shorter than itself
+      {std::string("\0\x06SN:12;", 8), "SN:1"},    // the length ends it
+      {std::string("\0\x40SN:12;", 8), "SN:12;"},  // the answer ends it
+      {std::string("\0\x08SN\0"
+                   "2;",
+                   8),
+       "SN"},                          // a null ends it
+      {std::string("\0\x01", 2), ""},  // a length shorter than itself
       {std::string("\x01", 1), ""},
       {std::string(), ""},
   };

@@ -34,6 +34,8 @@ class Background {
   bool WaitExit(int timeoutMs);
   void Kill();
   bool Running() const { return m_pid > 0; }
+  // Its process id while it runs, for a signal to it alone; -1 otherwise.
+  pid_t Pid() const { return m_pid; }
   // How it ended, once WaitExit saw it end (as RunResult's exitCode); -1 before.
   int ExitCode() const { return m_exitCode; }
 
