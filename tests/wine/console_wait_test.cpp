@@ -99,12 +99,14 @@ class ConsoleWaitTest : public ::testing::Test {
   static WineSession& session() { return WineSession::Get(); }
 
   // Plugs in printer `number` of ours, its bytes going to a sink of its own (`plug` tells the
-  // sinks of one printer's plugs apart); gives the sink.
-  std::string Attach(unsigned number, int plug = 1) {
+  // sinks of one printer's plugs apart), or to `device`; gives the sink.
+  std::string Attach(unsigned number, int plug = 1, const std::string& device = "") {
     const fake::Printer printer = Printer(number);
-    const std::string sink =
-        m_folder + "/printer" + std::to_string(number) + "-" + std::to_string(plug) + ".bin";
-    harness::WriteFile(sink, "");
+    std::string sink = device;
+    if (sink.empty()) {
+      sink = m_folder + "/printer" + std::to_string(number) + "-" + std::to_string(plug) + ".bin";
+      harness::WriteFile(sink, "");
+    }
     const std::string instanceId = fake::InstanceIdOf(printer);
     EXPECT_EQ(harness::Run({kScript, "attach", session().Prefix(), instanceId,
                             std::to_string(printer.number), sink},
@@ -218,6 +220,30 @@ TEST_F(ConsoleWaitTest, StationServesEachPlugOnce) {
       << summary[0];
   // Waiting again whenever nothing was being served: at the start, and after each round.
   EXPECT_GE(Objects(out, "waiting").size(), 2U) << out;
+}
+
+// A printer whose writes fail (a full device) does not end the station: the one beside it is
+// served, and the station ends with the failure's status once asked to.
+TEST_F(ConsoleWaitTest, StationGoesOnPastAFailedSend) {
+  Start({"--station", "--json"});
+  ASSERT_TRUE(
+      Eventually([this] { return !Objects(Out(), "waiting").empty(); }, std::chrono::seconds(30)))
+      << Err();
+  Attach(1, 1, "/dev/full");
+  ASSERT_TRUE(Eventually([this] { return ResultsFor(Out(), Port(1), "send-failed") == 1; },
+                         std::chrono::seconds(30)))
+      << Out() << Err();
+  const std::string sink = Attach(2);
+  ASSERT_TRUE(Eventually([&] { return Whole(sink); }, std::chrono::seconds(30))) << Err();
+  ASSERT_TRUE(Eventually([this] { return ResultsFor(Out(), Port(2), "sent") == 1; },
+                         std::chrono::seconds(10)))
+      << Out();
+  Interrupt();
+  EXPECT_EQ(Ended(), cli::kSendFailed) << Err();
+  const std::vector<std::string> summary = Objects(Out(), "summary");
+  ASSERT_EQ(summary.size(), 1U) << Out();
+  EXPECT_NE(summary[0].find("\"served\": 2, \"sent\": 1, \"failed\": 1"), std::string::npos)
+      << summary[0];
 }
 
 // A printer that another program holds when it is plugged in (the spooler, printing) is said to
