@@ -20,4 +20,4 @@ mkdir -p "$out"
 began=$SECONDS
 "$root/tests/vm/vm.sh" image >/dev/null
 echo "bench-vm: VM ready in $((SECONDS - began)) s"
-TAVI_VM_APPEND="tavi.mib=$mib" "$root/tests/vm/vm.sh" case bench "$out/run" 2>&1 | sed -n 's/^figure /bench-vm: /p; s/^vm: boot and payload took \(.*\);.*/bench-vm: cached run (boot, Wine session, benchmark): \1/p; s/^vm: cached image (\(.*\))/bench-vm: \1/p; s/^FAIL /bench-vm: FAILED: /p'
+TAVI_VM_APPEND="tavi.mib=$mib" "$root/tests/vm/vm.sh" case bench "$out/run" 2>&1 | sed -n 's/^figure /bench-vm: /p; s/^vm: restore and payload took \(.*\);.*/bench-vm: cached run (the saved machine restored, benchmark): \1/p; s/^vm: cached image (\(.*\))/bench-vm: \1/p; s/^FAIL /bench-vm: FAILED: /p'

@@ -3,12 +3,12 @@
 # and generates the locales the tests speak in. Safe to run again: it does nothing when
 # everything is there.
 #   setup.sh          everything
-#   setup.sh vm       only what building the test VM's image needs (tests/vm/recipe/build.sh), so
-#                     that the image can build while the rest installs
+#   setup.sh vm       only what building the test VM's image and saving its machine need
+#                     (tests/vm/vm.sh image), so that the image can build while the rest installs
 #   setup.sh release  everything, and what only the release's builds need (tools/release.sh)
 set -euo pipefail
 
-vm_needed=(qemu-system-x86 debootstrap kmod cpio)
+vm_needed=(qemu-system-x86 qemu-utils debootstrap kmod cpio)
 needed=(
   cmake make g++ libgtest-dev
   g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32

@@ -2,10 +2,10 @@
 # Figures, asserted nowhere: the shipped exe's upgrade through the kernel's USB printer driver
 # against a bare loop of 64 KiB writes to the same /dev/usb/lp0, in the same boot, from confirm to
 # message and at the gadget; and the Linux program's against dd.
-#   Kernel argument tavi.mib: the image's size in MiB; default 64.
+#   Setting tavi.mib: the image's size in MiB; default 64.
 # shellcheck source=tests/vm/cases/session.sh
 . /src/tests/vm/cases/session.sh
-mib=$(tr ' ' '\n' </proc/cmdline | sed -n 's/^tavi\.mib=//p')
+mib=$(setting mib)
 mib=${mib:-64}
 session_start
 attach_gadget_printer || fail "registering the gadget's printer"

@@ -30,7 +30,7 @@ show() {
   echo "note $build: process $pid runs $(readlink "/proc/$pid/exe" 2>/dev/null), $bits-bit"
   check "$build: runs as a $want_bits-bit process" [ "$bits" = "$want_bits" ]
   drive click "$caption" "$browse_control" >/dev/null
-  if drive filedlg "$caption" cancel 120000 >"/out/filedlg-$build.txt"; then
+  if drive filedlg "$caption" cancel 600000 >"/out/filedlg-$build.txt"; then
     ok "$build: Browse opens the file dialog, and Cancel closes it"
   else
     fail "$build: Browse opens the file dialog, and Cancel closes it"

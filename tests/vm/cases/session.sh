@@ -33,15 +33,10 @@ finish() {
   exit $((failures == 0 ? 0 : 1))
 }
 
-# A display and a persistent server for every Wine command of the payload; the prefix is booted.
-xvfb=
+# The display (DISPLAY, its server's process TAVI_XVFB) and the persistent Wine server of every
+# Wine command of the payload were up when the machine was saved (tests/vm/standby.sh); the
+# payload adds its driver.
 session_start() {
-  Xvfb :1 -screen 0 1280x1024x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
-  xvfb=$!
-  export DISPLAY=:1
-  local tries=0
-  until [ -e /tmp/.X11-unix/X1 ] || ((tries++ > 100)); do sleep 0.1; done
-  timeout 60 wineserver -p >>/tmp/wine.log 2>&1
   driver_start
   echo "note Wine session ready at $(uptime_seconds) s"
 }
@@ -49,8 +44,11 @@ session_stop() {
   exec 7>&- 8<&-
   timeout 30 wineserver -k >/dev/null 2>&1
   timeout 30 wineserver -w >/dev/null 2>&1
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null
+  [ -z "${TAVI_XVFB:-}" ] || kill "$TAVI_XVFB" 2>/dev/null
 }
+
+# The payload's setting NAME: tavi.NAME=VALUE on its line (TAVI_VM_APPEND on the host).
+setting() { tr ' ' '\n' <<<"${TAVI_VM_LINE:-}" | sed -n "s/^tavi\.$1=//p"; }
 
 # drive NAME ARGS...: one command of the driver, its output and its exit code. One driver
 # serves the whole payload, a command a line: each Wine process start costs seconds here.
@@ -66,7 +64,7 @@ drive() {
   kill -0 "$driver_pid" 2>/dev/null || return 125
   local IFS=$'\t' line
   printf '%s\n' "$*" >&7
-  while IFS= read -r -t 300 line <&8; do
+  while IFS= read -r -t 900 line <&8; do
     case $line in
       exit=*) return "${line#exit=}" ;;
       *) printf '%s\n' "$line" ;;
@@ -77,9 +75,11 @@ drive() {
   return 124
 }
 
-# The dialog, once the tool has shown it: its first start in a cold VM can take a while.
+# The dialog, once the tool has shown it. The first Wine windows of a payload come slowly when
+# other VMs share the host's cores (measured: over two minutes beside four more VMs on a loaded
+# host); the waits for them stay well within a case's own time-out (25 minutes).
 wait_dialog() {
-  local until=$((SECONDS + 120))
+  local until=$((SECONDS + 600))
   local reading
   while ((SECONDS < until)); do
     if reading=$(drive dump "$caption" 2>/dev/null); then

@@ -24,9 +24,15 @@ exec /usr/lib/wine/wine64 "$@"
 chmod +x /tmp/wine64/wine
 PATH=/tmp/wine64:$PATH wine_env_start /root
 unset -f timeout
-# Without the 32-bit side the prefix would run no 32-bit program.
-[ -e /root/prefix/drive_c/windows/syswow64/kernel32.dll ] ||
-  { echo "prepare: the prefix has no 32-bit side"; false; }
+# The prefix's 32-bit side is still being written when wineboot returns on a busy host (measured:
+# a third of its DLLs missing once the server was stopped, and every 32-bit program failed on its
+# imports): the server stays up until a 32-bit program that needs them runs.
+echo "prepare: $(cut -d' ' -f1 /proc/uptime) s: waiting for the prefix's 32-bit side"
+tries=0
+until timeout 600 wine 'C:\windows\syswow64\cmd.exe' /c exit >>/root/wine.log 2>&1; do
+  ((tries++ < 60)) || { echo "prepare: the prefix's 32-bit side runs no program"; false; }
+  sleep 10
+done
 # Later runs take the same settings without booting the prefix again (minutes in the VM).
 export -p | grep -E '^declare -x (WINE[A-Z]*|LC_ALL)=' >/root/wine.env
 wine_env_stop
