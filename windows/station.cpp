@@ -86,8 +86,8 @@ std::optional<cli::Report> CheckImage(platform::Platform& os, const std::string&
   const std::optional<ImageStamp> measured =
       os.GetFileType(file.Get()) == FILE_TYPE_DISK ? StampOf(file.Get()) : std::nullopt;
   if (!measured) {
-    refusal.message = Format(Tr("%s：不是文件系统中的文件，而工作站要为每台打印机重读一次固件文件"),
-                             path.c_str());
+    refusal.message =
+        Format(Tr("%s：不是普通文件，而工作站要为每台打印机重读一次固件文件"), path.c_str());
     return refusal;
   }
   std::vector<char> chunk(kReadChunk);
