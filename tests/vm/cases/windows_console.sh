@@ -90,7 +90,8 @@ timeout 600 wine "$program" --station --json "$windows_image" >/tmp/station.out 
 station=$!
 read_into first 0 0
 sleep 1
-check "station: the shipped program under 32-bit Wine" [ "$(bits_of "$station")" = 32 ]
+station_pid=$(pids_of "$(basename "$program")" | head -1)
+check "station: the shipped program under 32-bit Wine" [ "$(bits_of "${station_pid:-0}")" = 32 ]
 received first
 unregister "$serial"
 gadget_remove g1
