@@ -92,6 +92,12 @@ class ForwardingPlatform : public Platform {
                       const wchar_t* name) override {
     return m_inner.CreateMutexW(security, initialOwner, name);
   }
+  HDEVNOTIFY RegisterDeviceNotificationW(HANDLE recipient, void* filter, DWORD flags) override {
+    return m_inner.RegisterDeviceNotificationW(recipient, filter, flags);
+  }
+  BOOL UnregisterDeviceNotification(HDEVNOTIFY notification) override {
+    return m_inner.UnregisterDeviceNotification(notification);
+  }
 
  private:
   Platform& m_inner;

@@ -147,6 +147,21 @@ class Platform {
   // is ERROR_ALREADY_EXISTS (ERROR_SUCCESS otherwise). Closed with CloseHandle; null on failure.
   virtual HANDLE CreateMutexW(SECURITY_ATTRIBUTES* security, BOOL initialOwner,
                               const wchar_t* name) = 0;
+
+  // ---- Device notifications (user32) ----
+
+  // Asks the system to post WM_DEVICECHANGE to `recipient` (a window: `flags`
+  // DEVICE_NOTIFY_WINDOW_HANDLE) as interfaces of one class arrive (DBT_DEVICEARRIVAL) and go
+  // (DBT_DEVICEREMOVECOMPLETE). `filter` is a DEV_BROADCAST_DEVICEINTERFACE_W with dbcc_size its
+  // sizeof, dbcc_devicetype DBT_DEVTYP_DEVICEINTERFACE and dbcc_classguid the class; anything
+  // else fails with ERROR_INVALID_PARAMETER. The registration, released with
+  // UnregisterDeviceNotification; null with the system's code on failure, or where the system has
+  // no such notice (ERROR_CALL_NOT_IMPLEMENTED). A system may register and still tell nothing
+  // (Wine, of the printers written into its registry): a waiter lists the printers again on a
+  // timer whatever it hears.
+  virtual HDEVNOTIFY RegisterDeviceNotificationW(HANDLE recipient, void* filter, DWORD flags) = 0;
+  // FALSE, ERROR_INVALID_HANDLE, for a registration that is not held.
+  virtual BOOL UnregisterDeviceNotification(HDEVNOTIFY notification) = 0;
 };
 
 }  // namespace platform

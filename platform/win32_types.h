@@ -13,6 +13,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <dbt.h>
 #include <setupapi.h>
 #include <winioctl.h>
 #include <usbprint.h>
@@ -40,6 +41,7 @@ using HANDLE = void*;
 using HDEVINFO = void*;
 using HWND = struct HWND__*;
 using HKEY = struct HKEY__*;
+using HDEVNOTIFY = void*;
 
 struct GUID {
   std::uint32_t Data1;
@@ -67,6 +69,21 @@ struct SP_DEVICE_INTERFACE_DETAIL_DATA_W {
   wchar_t DevicePath[1];
 };
 
+// What a WM_DEVICECHANGE of a device interface carries; dbcc_name runs on past the record's end.
+struct DEV_BROADCAST_HDR {
+  DWORD dbch_size;
+  DWORD dbch_devicetype;
+  DWORD dbch_reserved;
+};
+
+struct DEV_BROADCAST_DEVICEINTERFACE_W {
+  DWORD dbcc_size;
+  DWORD dbcc_devicetype;
+  DWORD dbcc_reserved;
+  GUID dbcc_classguid;
+  wchar_t dbcc_name[1];
+};
+
 union LARGE_INTEGER {
   LONGLONG QuadPart;
 };
@@ -83,6 +100,11 @@ constexpr UINT BN_CLICKED = 0;
 constexpr DWORD DS_ABSALIGN = 0x01;
 constexpr DWORD DS_CENTER = 0x0800;
 constexpr DWORD DS_CENTERMOUSE = 0x1000;
+constexpr UINT WM_DEVICECHANGE = 0x0219;
+constexpr WPARAM DBT_DEVICEARRIVAL = 0x8000;
+constexpr WPARAM DBT_DEVICEREMOVECOMPLETE = 0x8004;
+constexpr DWORD DBT_DEVTYP_DEVICEINTERFACE = 0x5;
+constexpr DWORD DEVICE_NOTIFY_WINDOW_HANDLE = 0x0;
 constexpr WORD LOWORD(ULONG_PTR value) { return static_cast<WORD>(value & 0xFFFF); }
 constexpr WORD HIWORD(ULONG_PTR value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
 
@@ -104,6 +126,7 @@ constexpr DWORD ERROR_HANDLE_EOF = 38;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INVALID_NAME = 123;
 constexpr DWORD ERROR_ALREADY_EXISTS = 183;

@@ -16,7 +16,9 @@
 #include "windows/long_paths.h"
 #include "windows/printer_list.h"
 #include "windows/printer_text.h"
+#include "windows/printer_wait.h"
 #include "windows/send.h"
+#include "windows/station.h"
 #include "windows/stop_events.h"
 #include "windows/system_words.h"
 #include "windows/wide_text.h"
@@ -78,7 +80,9 @@ int wmain(int argc, wchar_t** argv) {
       console.Said(cli::Tr("收到停止请求：发完当前的一块后停止发送；再按一次 Ctrl-C 立即退出。")) +
           "\n");
   // The ways that wait for printers come with the arrival watch.
-  const wincli::Waiting waiting;
+  wincli::Waiting waiting;
+  waiting.waitForPrinter = [&] { return wincli::WaitForPrinter(console, os, arguments); };
+  waiting.station = [&] { return wincli::Station(console, os, arguments); };
   const int status = wincli::Send(console, os, arguments, waiting);
   wincli::ProgramDone();
   return status;

@@ -9,8 +9,9 @@
 
 namespace wincli {
 
-SendStream::SendStream(platform::Platform& os, const cli::Arguments& arguments, Printer printer)
-    : m_os(os), m_arguments(arguments), m_printer(std::move(printer)) {}
+SendStream::SendStream(platform::Platform& os, const cli::Arguments& arguments, Printer printer,
+                       HANDLE ended)
+    : m_os(os), m_arguments(arguments), m_printer(std::move(printer)), m_ended(ended) {}
 
 SendStream::~SendStream() { Join(); }
 
@@ -46,6 +47,7 @@ DWORD WINAPI SendStream::Run(void* self) {
   stream.m_report = RunUpgrade(stream.m_os, stream.m_arguments.file, stream, stream.m_printer.port,
                                stream.m_arguments.dryRun ? Mode::kDryRun : Mode::kSend);
   stream.m_done = true;
+  if (stream.m_ended != nullptr) ::SetEvent(stream.m_ended);
   return 0;
 }
 

@@ -17,8 +17,10 @@ namespace wincli {
 
 class SendStream final : public Watcher {
  public:
-  // `os` and `arguments` outlive the stream.
-  SendStream(platform::Platform& os, const cli::Arguments& arguments, Printer printer);
+  // `os` and `arguments` outlive the stream; `ended` (null: none), an event, is set as the thread
+  // ends.
+  SendStream(platform::Platform& os, const cli::Arguments& arguments, Printer printer,
+             HANDLE ended = nullptr);
   SendStream(const SendStream&) = delete;
   SendStream& operator=(const SendStream&) = delete;
   ~SendStream() override;  // waits for the thread
@@ -47,6 +49,7 @@ class SendStream final : public Watcher {
   std::atomic<std::uint64_t> m_sent{0};
   std::atomic<std::uint64_t> m_total{0};
   std::atomic<bool> m_done{false};
+  HANDLE m_ended;
   HANDLE m_thread = nullptr;
 };
 

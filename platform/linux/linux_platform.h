@@ -69,6 +69,16 @@ class LinuxPlatform final : public SetupEmulation {
   DWORD FileNameLimit() override { return 0; }
   HANDLE CreateMutexW(SECURITY_ATTRIBUTES* security, BOOL initialOwner,
                       const wchar_t* name) override;
+  // No window to post to: the Linux programs hear the kernel's device events (PrinterWatch).
+  HDEVNOTIFY RegisterDeviceNotificationW(HANDLE /*recipient*/, void* /*filter*/,
+                                         DWORD /*flags*/) override {
+    m_lastError = ERROR_CALL_NOT_IMPLEMENTED;
+    return nullptr;
+  }
+  BOOL UnregisterDeviceNotification(HDEVNOTIFY /*notification*/) override {
+    m_lastError = ERROR_INVALID_HANDLE;
+    return FALSE;
+  }
 
   // What is still held, for tests: device sets, keys and descriptors opened through this object.
   std::size_t OpenObjects() const { return OpenDeviceSets() + OpenKeys() + m_descriptors.size(); }

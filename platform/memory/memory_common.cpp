@@ -71,9 +71,38 @@ bool MemoryPlatform::HeapBlockSize(const void* block, SIZE_T* bytes) const {
   return true;
 }
 
+HDEVNOTIFY MemoryPlatform::RegisterDeviceNotificationW(HANDLE recipient, void* filter,
+                                                       DWORD flags) {
+  const auto* asked = static_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(filter);
+  if (recipient == nullptr || asked == nullptr || flags != DEVICE_NOTIFY_WINDOW_HANDLE ||
+      asked->dbcc_size != sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) ||
+      asked->dbcc_devicetype != DBT_DEVTYP_DEVICEINTERFACE) {
+    lastError = ERROR_INVALID_PARAMETER;
+    return nullptr;
+  }
+  if (failDeviceNotification != ERROR_SUCCESS) {
+    lastError = failDeviceNotification;
+    Note(L"RegisterDeviceNotificationW failed");
+    return nullptr;
+  }
+  const auto handle = reinterpret_cast<HDEVNOTIFY>(++m_notificationsMade);
+  deviceNotifications.emplace(handle, asked->dbcc_classguid);
+  Note(L"RegisterDeviceNotificationW");
+  return handle;
+}
+
+BOOL MemoryPlatform::UnregisterDeviceNotification(HDEVNOTIFY notification) {
+  if (deviceNotifications.erase(notification) == 0) {
+    lastError = ERROR_INVALID_HANDLE;
+    return FALSE;
+  }
+  Note(L"UnregisterDeviceNotification");
+  return TRUE;
+}
+
 bool MemoryPlatform::AllReleased() const {
   return OpenDeviceSets() == 0 && OpenKeys() == 0 && liveHeapBlocks == 0 && m_heapBlocks.empty() &&
-         files.handles.AllClosed();
+         files.handles.AllClosed() && deviceNotifications.empty();
 }
 
 }  // namespace platform::memory

@@ -40,12 +40,19 @@ class MemoryPlatform final : public SetupEmulation {
   // block would hide it.
   int heapOverruns = 0;
 
+  // Device notifications: the class each live registration asked for, by its handle, and whether
+  // the next registrations fail (with this code; ERROR_SUCCESS: they do not). The in-memory world
+  // posts no notice: a test that wants one hands the watch its message itself.
+  std::map<HDEVNOTIFY, GUID> deviceNotifications;
+  DWORD failDeviceNotification = ERROR_SUCCESS;
+
   // Starts poisoned, as the platform's own tests poison it before each call: every failing
   // emulated call must set it, or a caller that reads it sees this value instead of a code.
   static constexpr DWORD kPoisonedLastError = 0xDEADBEEF;
   DWORD lastError = kPoisonedLastError;
 
-  // True when every device set, key, heap block and handle acquired has been released.
+  // True when every device set, key, heap block, handle and notification acquired has been
+  // released.
   bool AllReleased() const;
 
   DWORD GetLastError() override { return lastError; }
@@ -88,6 +95,8 @@ class MemoryPlatform final : public SetupEmulation {
                          wchar_t** filePart) override;
   HANDLE CreateMutexW(SECURITY_ATTRIBUTES* security, BOOL initialOwner,
                       const wchar_t* name) override;
+  HDEVNOTIFY RegisterDeviceNotificationW(HANDLE recipient, void* filter, DWORD flags) override;
+  BOOL UnregisterDeviceNotification(HDEVNOTIFY notification) override;
 
   // True, with the block's size in bytes, for a live heap block of this platform; false otherwise.
   bool HeapBlockSize(const void* block, SIZE_T* bytes) const;
@@ -124,6 +133,8 @@ class MemoryPlatform final : public SetupEmulation {
     SIZE_T bytes = 0;
   };
   std::map<const void*, LiveBlock> m_heapBlocks;
+  // Registrations are numbered, never reused, so that a double release is seen.
+  ULONG_PTR m_notificationsMade = 0;
 };
 
 }  // namespace platform::memory

@@ -102,6 +102,12 @@ class Win32 final : public Platform {
                       const wchar_t* name) override {
     return ::CreateMutexW(security, initialOwner, name);
   }
+  HDEVNOTIFY RegisterDeviceNotificationW(HANDLE recipient, void* filter, DWORD flags) override {
+    return ::RegisterDeviceNotificationW(recipient, filter, flags);
+  }
+  BOOL UnregisterDeviceNotification(HDEVNOTIFY notification) override {
+    return ::UnregisterDeviceNotification(notification);
+  }
 
  private:
   // A hub is polled for its ports' changes up to every 256 ms: by twice that the host knows.
