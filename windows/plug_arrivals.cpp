@@ -14,6 +14,12 @@ std::vector<std::string> PlugArrivals::Listed(const std::vector<ListedInterface>
     present[printer.instanceId] = {printer.devicePath, plug};
     plugs.push_back(std::move(plug));
   }
+  constexpr unsigned kMissedListingsOfAnUnplug = 2;
+  for (auto& [instanceId, before] : m_present) {
+    if (present.count(instanceId) == 0 && ++before.missedListings < kMissedListingsOfAnUnplug) {
+      present.emplace(instanceId, std::move(before));
+    }
+  }
   m_present = std::move(present);
   return plugs;
 }

@@ -170,9 +170,13 @@ INSTANTIATE_TEST_SUITE_P(
     Plugs, PlugArrivalsTest,
     ::testing::Values(
         PlugCase{"StayingIsOnePlug", {{{kOne, kTwo}, {}}, {{kTwo, kOne}, {}}}, {{-1, -1}, {1, 0}}},
-        PlugCase{"MissingFromAListingIsANewPlugAfter",
+        PlugCase{"MissingFromTwoListingsIsANewPlugAfter",
+                 {{{kOne, kTwo}, {}}, {{kTwo}, {}}, {{kTwo}, {}}, {{kOne, kTwo}, {}}},
+                 {{-1, -1}, {1}, {1}, {-1, 1}}},
+        // A listing made while another printer's keys go may lack one that stays.
+        PlugCase{"MissingFromOneListingKeepsItsPlug",
                  {{{kOne, kTwo}, {}}, {{kTwo}, {}}, {{kOne, kTwo}, {}}},
-                 {{-1, -1}, {1}, {-1, 1}}},
+                 {{-1, -1}, {1}, {0, 1}}},
         // Plugged out and in again between two listings: only the notice tells.
         PlugCase{"SaidGoneIsANewPlugThoughListedAgain",
                  {{{kOne, kTwo}, {}}, {{}, kUpperPath}, {{kOne, kTwo}, {}}},
@@ -181,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{kOne}, {}}, {{}, kTwo.devicePath}, {{kOne}, {}}},
                  {{-1}, {0}}},
         PlugCase{"EveryReturnIsANewPlug",
-                 {{{kOne}, {}}, {{}, {}}, {{kOne}, {}}, {{}, {}}, {{kOne}, {}}},
-                 {{-1}, {}, {-1}, {}, {-1}}}),
+                 {{{kOne}, {}}, {{}, {}}, {{}, {}}, {{kOne}, {}}, {{}, {}}, {{}, {}}, {{kOne}, {}}},
+                 {{-1}, {}, {}, {-1}, {}, {}, {-1}}}),
     test_support::ByName());
 
 }  // namespace

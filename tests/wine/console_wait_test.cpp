@@ -202,7 +202,7 @@ TEST_F(ConsoleWaitTest, StationServesEachPlugOnce) {
       Eventually([this] { return Objects(Out(), "result").size() == 2; }, std::chrono::seconds(10)))
       << Out();
   Unplug(1);
-  std::this_thread::sleep_for(kPastARescan);
+  std::this_thread::sleep_for(2 * kPastARescan);  // missing from two listings: unplugged
   const std::string again = Attach(1, 2);
   ASSERT_TRUE(Eventually([&] { return Whole(again); }, std::chrono::seconds(30))) << Err();
   // Listed again and again, neither is served a second time.
