@@ -126,7 +126,8 @@ make_scratch() {
 save_standby() {  # image folder, destination
   local image=$1 dest=$2 log=$2/console.log
   make_scratch
-  qemu-img create -q -f qcow2 -b "$image/root.img" -F raw "$dest/disk.qcow2" || return
+  # The image beside the saved disk, named relative to it: the cache may be moved as one folder.
+  qemu-img create -q -f qcow2 -b ../root.img -F raw "$dest/disk.qcow2" || return
   machine "$image" "$standby_append"
   devices "$dest/disk.qcow2" "$scratch/control" "$scratch/empty" "$src" || return
   mkfifo "$scratch/monitor.in"
