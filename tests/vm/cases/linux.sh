@@ -16,11 +16,11 @@ not_opened=$(message kMsgDeviceNotOpened)
 failed=$(message kMsgSendFailed)
 status_of() { sed -n "s/^  k$1 = \([0-9]*\),$/\1/p" /src/cli/exit_status.h; }
 # outcome STATUS TEXT: the program ended with STATUS, and TEXT is its message (the first line of
-# stdout for "sent", of stderr otherwise).
+# stdout for "sent", of stderr otherwise, where every line starts with the program's name).
 # shellcheck disable=SC2317  # called through check
 outcome() {
   local said=${out%%$'\n'*}
-  [ "$1" = 0 ] || said=${err%%$'\n'*}
+  [ "$1" = 0 ] || { said=${err%%$'\n'*}; said=${said#"${tool##*/}: "}; }
   [ "$status" = "$1" ] && [ "$said" = "$2" ]
 }
 

@@ -118,7 +118,7 @@ echo "note unplug during --all: status $status, '$(tr '\n' '|' </tmp/tool.err)'"
 check "unplug during --all: status $(status_of SendFailed)" [ "$status" = "$(status_of SendFailed)" ]
 check "unplug during --all: the first printer received the whole file" cmp -s "$large" /tmp/received-1
 check "unplug during --all: the failure is the second printer's" \
-  grep -q "^USB001（/dev/usb/lp1）：$failed$" /tmp/tool.err
+  grep -q "^${tool##*/}: USB001（/dev/usb/lp1）：$failed$" /tmp/tool.err
 check "the second gadget is plugged in again" gadget_plug 2
 
 # Ctrl-C during --all: each stream completes its chunk in flight, and then stops. The signal
@@ -159,7 +159,7 @@ modprobe -r usblp
 run "$image"
 echo "note without usblp: status $status, '$(tr '\n' '|' </tmp/tool.err)'"
 check "without usblp: status $(status_of NoPrinter)" [ "$status" = "$(status_of NoPrinter)" ]
-check "without usblp: '$no_device'" [ "$(head -1 /tmp/tool.err)" = "$no_device" ]
+check "without usblp: '$no_device'" [ "$(head -1 /tmp/tool.err)" = "${tool##*/}: $no_device" ]
 check "without usblp: the message names the device and that nothing holds it" \
   grep -q "USB 设备 $first$numbers.*$first:1.0 没有驱动.*modprobe usblp" /tmp/tool.err
 run --list

@@ -54,7 +54,7 @@ grows_to "$received" "$(stat -c %s "$image")" 60
 sleep 0.5
 kill "$reader" 2>/dev/null
 wait "$reader" "$stamper" 2>/dev/null
-chosen=$(sed -n 's|^\([0-9]*\) /dev/usb/lp0$|\1|p' /tmp/wait.err)
+chosen=$(sed -n "s|^\([0-9]*\) ${tool##*/}: /dev/usb/lp0\$|\1|p" /tmp/wait.err)
 echo "note wait: status $status, '$(tr '\n' '|' </tmp/wait.out)' '$(tr '\n' '|' </tmp/wait.err)'"
 echo "note wait: from the plug: node seen by the test $((node_at - plugged)) ms," \
   "chosen by the program $((${chosen:-0} - plugged)) ms," \
