@@ -84,8 +84,10 @@ attach() {
   local reg
   reg=$(mktemp --suffix=.reg)
   { reg_header; keys_of "$instance" "$port" "$linked"; } >"$reg"
-  import "$prefix" "$reg" 60 "registering $instance" || return 1
+  # The device before its interface's keys, as a printer's interface is registered once it opens:
+  # a program that lists the printer between the two would find a path that does not open.
   link_sink "$prefix" "$instance" "$sink"
+  import "$prefix" "$reg" 60 "registering $instance" || return 1
 }
 
 # Many printers, one Wine command: in the test VM each Wine command takes seconds.
@@ -114,12 +116,13 @@ attach_all() {
   # The removals first: a printer may be unplugged and plugged in again in one import.
   { reg_header; cat "$removals" "$keys"; } >"$reg"
   rm -f "$removals" "$keys"
-  import "$prefix" "$reg" $((60 + ${#printers[@]})) "registering $((${#printers[@]} / 2)) printers" ||
-    return 1
+  # The devices before their interfaces' keys, as in attach.
   local i
   for ((i = 0; i < ${#printers[@]}; i += 2)); do
     link_sink "$prefix" "${printers[i]}" "${printers[i + 1]}"
   done
+  import "$prefix" "$reg" $((60 + ${#printers[@]})) "registering $((${#printers[@]} / 2)) printers" ||
+    return 1
 }
 
 detach() {
