@@ -65,8 +65,6 @@ Readiness Ready(const std::vector<Printer>& printers, const cli::Arguments& argu
                                                               : Readiness::kAbsent;
 }
 
-std::string Prefixed(const std::string& line) { return std::string(kSystem.program) + ": " + line; }
-
 std::string WaitingLine(const cli::Arguments& arguments) {
   std::string line;
   if (arguments.portGiven) {
@@ -77,7 +75,7 @@ std::string WaitingLine(const cli::Arguments& arguments) {
     line = Format(Tr("等待本工具的打印机（%s:%s）接上"), TAVI_VENDOR_ID, TAVI_PRODUCT_ID);
   }
   if (arguments.waitLimited) line += Format(Tr("，最多 %u 秒"), arguments.waitSeconds);
-  return Prefixed(line + Tr("……（按 Ctrl-C 停止）"));
+  return line + Tr("……（按 Ctrl-C 停止）");
 }
 
 void WriteNoPrinterResult(Console& console, cli::Ending ending, const cli::Report& report) {
@@ -126,8 +124,7 @@ std::optional<int> WaitForPrinter(Console& console, platform::Platform& os,
         report.outcome = transfer::Outcome::kNoDevice;
         report.message = Tr(Utf8Of(transfer::MessageOf(report.outcome)).c_str());
         console.ErrLine(report.message);
-        console.ErrLine(
-            Prefixed(Format(Tr("等了 %u 秒，没有可发送的打印机"), arguments.waitSeconds)));
+        console.ErrLine(Format(Tr("等了 %u 秒，没有可发送的打印机"), arguments.waitSeconds));
         if (arguments.json) WriteNoPrinterResult(console, cli::Ending::kNoPrinter, report);
         return cli::kNoPrinter;
       }
@@ -138,7 +135,7 @@ std::optional<int> WaitForPrinter(Console& console, platform::Platform& os,
   cli::Report stopped;
   stopped.outcome = transfer::Outcome::kStopped;
   stopped.message = Tr("已停止等待打印机，什么也没有发送");
-  console.ErrLine(Prefixed(stopped.message));
+  console.ErrLine(stopped.message);
   if (arguments.json) WriteNoPrinterResult(console, cli::Ending::kStopped, stopped);
   return cli::StatusOf(cli::Ending::kStopped);
 }

@@ -37,8 +37,6 @@ using cli::Tr;
 
 constexpr DWORD kReadChunk = 65536;
 
-std::string Prefixed(const std::string& line) { return std::string(kSystem.program) + ": " + line; }
-
 // What tells the file's changes apart: its volume and index, size and last write.
 struct ImageStamp {
   DWORD volume = 0;
@@ -181,10 +179,10 @@ class StationRun {
         } else if (ImageChanged(m_os, m_arguments.file, m_stamp)) {
           m_changed = true;
           m_book.Close();
-          m_console.ErrLine(Prefixed(
+          m_console.ErrLine(
               Format(Tr("%s：固件文件在工作站运行时被改动了（大小或修改时间），不再接受新的"
                         "打印机；正在发送的发完后结束"),
-                     m_arguments.file.c_str())));
+                     m_arguments.file.c_str()));
         }
       }
       if (m_book.Closed() && m_serving.empty()) break;
@@ -271,14 +269,13 @@ class StationRun {
           "  " + message);
     }
     if (report.openError != 0) {
-      m_console.ErrLine(Prefixed(report.openedName + ": " + kSystem.errorText(report.openError)));
+      m_console.ErrLine(report.openedName + ": " + kSystem.errorText(report.openError));
     }
   }
 
   void TellWaiting() {
-    m_console.ErrLine(
-        Prefixed(Format(Tr("等待本工具的打印机（%s:%s）接上，每台发送一次 %s；按 Ctrl-C 结束"),
-                        TAVI_VENDOR_ID, TAVI_PRODUCT_ID, m_arguments.file.c_str())));
+    m_console.ErrLine(Format(Tr("等待本工具的打印机（%s:%s）接上，每台发送一次 %s；按 Ctrl-C 结束"),
+                             TAVI_VENDOR_ID, TAVI_PRODUCT_ID, m_arguments.file.c_str()));
     if (m_arguments.json) {
       m_console.Out(
           cli::WaitingJson(m_arguments.file, m_stamp.Size(), std::chrono::system_clock::now()));
@@ -289,7 +286,7 @@ class StationRun {
     const int status = m_changed             ? cli::kImageChanged
                        : m_tally.failed == 0 ? cli::kSent
                                              : cli::kSendFailed;
-    m_console.Tell(Prefixed(cli::SummaryText(m_tally)));
+    m_console.TellOfTheRun(cli::SummaryText(m_tally));
     if (m_arguments.json) {
       m_console.Out(cli::SummaryJson(
           m_tally, m_changed ? cli::StationEnd::kFileChanged : cli::StationEnd::kStopped, status,

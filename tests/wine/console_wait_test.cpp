@@ -94,6 +94,10 @@ class ConsoleWaitTest : public ::testing::Test {
   void TearDown() override {
     m_program.Kill();
     for (const std::string& instanceId : m_attached) Detach(instanceId);
+    // Every line it said names the program once.
+    const std::string exe = TAVI_CONSOLE_EXE;
+    const std::string named = exe.substr(0, exe.rfind('.')) + ": ";
+    EXPECT_EQ(Err().find(named + named), std::string::npos) << Err();
   }
 
   static WineSession& session() { return WineSession::Get(); }
