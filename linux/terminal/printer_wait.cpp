@@ -30,6 +30,10 @@ using platform::linux_os::NodeSettling;
 using platform::linux_os::Utf8FromWide;
 using std::chrono::steady_clock;
 
+// Printers plugged in together (a hub switched on) come a moment apart: --all, once it has
+// waited, sends when no more of ours have come for this long.
+constexpr std::chrono::milliseconds kGathering{1000};
+
 enum class Readiness {
   kReady,     // send now (or let the choice say why not, for a --port of another's printer)
   kAbsent,    // nothing to send to yet
@@ -98,10 +102,25 @@ std::optional<int> WaitForPrinter(Console& console, platform::linux_os::LinuxPla
       steady_clock::now() + std::chrono::seconds(arguments.waitSeconds);
   UnheldNotices unheld;
   bool announced = false;
+  std::size_t gathered = 0;
+  steady_clock::time_point lastCame;
   for (;;) {
     if (StopRequested()) break;
     const std::vector<Printer> printers = FindPrinters(os, roots);
-    const Readiness readiness = Ready(printers, arguments, settling);
+    Readiness readiness = Ready(printers, arguments, settling);
+    std::chrono::milliseconds gathering{0};
+    if (readiness == Readiness::kReady && arguments.all && announced) {
+      const auto ours = static_cast<std::size_t>(
+          std::count_if(printers.begin(), printers.end(),
+                        [](const Printer& printer) { return printer.ours && printer.reachable; }));
+      const steady_clock::time_point now = steady_clock::now();
+      if (ours > gathered) {
+        gathered = ours;
+        lastCame = now;
+      }
+      gathering = std::chrono::ceil<std::chrono::milliseconds>(lastCame + kGathering - now);
+      if (gathering.count() > 0) readiness = Readiness::kSettling;
+    }
     if (readiness == Readiness::kReady) return std::nullopt;
     // A printer in its first moments is there already: nothing to wait for that a user can do.
     if (!announced && readiness == Readiness::kAbsent) {
@@ -112,6 +131,7 @@ std::optional<int> WaitForPrinter(Console& console, platform::linux_os::LinuxPla
     std::chrono::milliseconds within = readiness == Readiness::kSettling
                                            ? platform::linux_os::kSettleRetry
                                            : platform::linux_os::kRescanInterval;
+    if (gathering.count() > 0) within = gathering;
     if (arguments.waitLimited) {
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(deadline - steady_clock::now());
