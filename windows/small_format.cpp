@@ -27,7 +27,8 @@ class Sink {
   std::size_t m_count = 0;
 };
 
-struct Spec {
+// How one conversion lays its text out: flags, width and precision as given.
+struct Field {
   bool left = false;
   bool zeros = false;
   int width = 0;
@@ -35,15 +36,15 @@ struct Spec {
 };
 
 // `body` (length `length`) after `sign`, padded to the width.
-void Emit(Sink& sink, const Spec& spec, const char* sign, const char* body, int length) {
+void Emit(Sink& sink, const Field& field, const char* sign, const char* body, int length) {
   int signLength = 0;
   while (sign[signLength] != '\0') ++signLength;
-  const int pad = spec.width > length + signLength ? spec.width - length - signLength : 0;
-  if (!spec.left && !spec.zeros) sink.Repeat(' ', pad);
+  const int pad = field.width > length + signLength ? field.width - length - signLength : 0;
+  if (!field.left && !field.zeros) sink.Repeat(' ', pad);
   for (int i = 0; i < signLength; ++i) sink.Put(sign[i]);
-  if (!spec.left && spec.zeros) sink.Repeat('0', pad);
+  if (!field.left && field.zeros) sink.Repeat('0', pad);
   for (int i = 0; i < length; ++i) sink.Put(body[i]);
-  if (spec.left) sink.Repeat(' ', pad);
+  if (field.left) sink.Repeat(' ', pad);
 }
 
 // The digits of `value` in `base`, at least `least` of them.
@@ -59,10 +60,10 @@ int Digits(std::uint64_t value, unsigned base, bool upper, int least, char (&dig
   return count;
 }
 
-void FixedPoint(Sink& sink, Spec spec, double value) {
+void FixedPoint(Sink& sink, Field field, double value) {
   const char* sign = value < 0 ? "-" : "";
   if (value < 0) value = -value;
-  const int precision = spec.precision < 0 ? 6 : (spec.precision > 9 ? 9 : spec.precision);
+  const int precision = field.precision < 0 ? 6 : (field.precision > 9 ? 9 : field.precision);
   std::uint64_t scale = 1;
   for (int i = 0; i < precision; ++i) scale *= 10;
   // Rounded half to even, as the C library rounds the binary value it is given.
@@ -81,7 +82,7 @@ void FixedPoint(Sink& sink, Spec spec, double value) {
     const int fractionLength = Digits(units % scale, 10, false, precision, fraction);
     for (int i = 0; i < fractionLength; ++i) text[length++] = fraction[i];
   }
-  Emit(sink, spec, sign, text, length);
+  Emit(sink, field, sign, text, length);
 }
 
 }  // namespace
@@ -93,21 +94,21 @@ int FormatInto(char* out, std::size_t capacity, const char* format, std::va_list
       sink.Put(*at);
       continue;
     }
-    Spec spec;
-    for (++at; *at == '-' || *at == '0'; ++at) (*at == '-' ? spec.left : spec.zeros) = true;
+    Field field;
+    for (++at; *at == '-' || *at == '0'; ++at) (*at == '-' ? field.left : field.zeros) = true;
     if (*at == '*') {
-      spec.width = va_arg(arguments, int);
-      if (spec.width < 0) spec.left = true, spec.width = -spec.width;
+      field.width = va_arg(arguments, int);
+      if (field.width < 0) field.left = true, field.width = -field.width;
       ++at;
     }
-    for (; *at >= '0' && *at <= '9'; ++at) spec.width = spec.width * 10 + (*at - '0');
+    for (; *at >= '0' && *at <= '9'; ++at) field.width = field.width * 10 + (*at - '0');
     if (*at == '.') {
-      spec.precision = 0;
+      field.precision = 0;
       if (*++at == '*') {
-        spec.precision = va_arg(arguments, int);
+        field.precision = va_arg(arguments, int);
         ++at;
       }
-      for (; *at >= '0' && *at <= '9'; ++at) spec.precision = spec.precision * 10 + (*at - '0');
+      for (; *at >= '0' && *at <= '9'; ++at) field.precision = field.precision * 10 + (*at - '0');
     }
     // The argument's size: 0 int, 1 long, 2 long long, 3 size_t and its kin.
     int size = 0;
@@ -120,7 +121,7 @@ int FormatInto(char* out, std::size_t capacity, const char* format, std::va_list
       size = *at == 'j' ? 2 : 3;
       ++at;
     }
-    if (spec.left) spec.zeros = false;
+    if (field.left) field.zeros = false;
     const char conversion = *at;
     switch (conversion) {
       case '%':
@@ -128,16 +129,16 @@ int FormatInto(char* out, std::size_t capacity, const char* format, std::va_list
         break;
       case 'c': {
         const char c = static_cast<char>(va_arg(arguments, int));
-        Emit(sink, spec, "", &c, 1);
+        Emit(sink, field, "", &c, 1);
         break;
       }
       case 's': {
         const char* text = va_arg(arguments, const char*);
         if (text == nullptr) text = "(null)";
         int length = 0;
-        while (text[length] != '\0' && (spec.precision < 0 || length < spec.precision)) ++length;
-        spec.zeros = false;
-        Emit(sink, spec, "", text, length);
+        while (text[length] != '\0' && (field.precision < 0 || length < field.precision)) ++length;
+        field.zeros = false;
+        Emit(sink, field, "", text, length);
         break;
       }
       case 'd':
@@ -149,10 +150,10 @@ int FormatInto(char* out, std::size_t capacity, const char* format, std::va_list
         const std::uint64_t magnitude =
             value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
         char digits[32];
-        if (spec.precision >= 0) spec.zeros = false;
+        if (field.precision >= 0) field.zeros = false;
         const int length =
-            Digits(magnitude, 10, false, spec.precision < 0 ? 1 : spec.precision, digits);
-        Emit(sink, spec, value < 0 ? "-" : "", digits, length);
+            Digits(magnitude, 10, false, field.precision < 0 ? 1 : field.precision, digits);
+        Emit(sink, field, value < 0 ? "-" : "", digits, length);
         break;
       }
       case 'u':
@@ -163,14 +164,14 @@ int FormatInto(char* out, std::size_t capacity, const char* format, std::va_list
                                     : size == 2 ? va_arg(arguments, unsigned long long)
                                                 : va_arg(arguments, std::size_t);
         char digits[32];
-        if (spec.precision >= 0) spec.zeros = false;
+        if (field.precision >= 0) field.zeros = false;
         const int length = Digits(value, conversion == 'u' ? 10 : 16, conversion == 'X',
-                                  spec.precision < 0 ? 1 : spec.precision, digits);
-        Emit(sink, spec, "", digits, length);
+                                  field.precision < 0 ? 1 : field.precision, digits);
+        Emit(sink, field, "", digits, length);
         break;
       }
       case 'f':
-        FixedPoint(sink, spec, va_arg(arguments, double));
+        FixedPoint(sink, field, va_arg(arguments, double));
         break;
       default:
         sink.Finish();
